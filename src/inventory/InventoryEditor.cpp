@@ -1,0 +1,108 @@
+#include "inventory/InventoryEditor.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "console/Console.h"
+#include "inventory/InventoryWriter.h"
+#include "inventory/NameTable.h"
+#include "inventory/PendingEdits.h"
+#include "inventory/SlotListing.h"
+#include "worldfile/WorkingFiles.h"
+
+namespace {
+
+constexpr int kSlotNumberOffset = 9;  // slot number n is slot byte n + 9
+constexpr int kHighestSlotNumber = 36;
+// Lower numbers would index below the edit tables (slot byte 0 takes the count of -8).
+constexpr int kLowestSlotNumber = -8;
+constexpr int kMaxCount = 255;
+constexpr std::string_view kContinue = "Press any key then enter to continue \n";
+
+enum class CycleResult { recorded, refused };
+
+// The slot refusal pauses before level.dat.copy goes; the others remove it first.
+void refuseSlot(Console& console, std::string_view message) {
+  console.clearScreen();
+  console.print(message);
+  console.print(kContinue);
+  console.pause();
+  removeFile(files::kStartCopy);
+}
+
+void refuseAnswer(Console& console, std::string_view message) {
+  console.clearScreen();
+  console.print(message);
+  removeFile(files::kStartCopy);
+  console.print(kContinue);
+  console.pause();
+}
+
+CycleResult runCycle(Console& console, const NameTable& names, PendingEdits& edits) {
+  listSlots(console, names);
+  console.print("What slot number would you like to change? look above for slot numbers \n");
+  int slotNumber = console.readNumber();
+  if (slotNumber == 108) {
+    console.print("it worked!");
+    console.print(kContinue);
+    console.pause();
+  }
+  if (slotNumber > kHighestSlotNumber) {
+    refuseSlot(console, "You can't have more than 36 slots! \n");
+    return CycleResult::refused;
+  }
+  if (slotNumber < kLowestSlotNumber) {
+    refuseSlot(console, "You can't have a slot number below -8! \n");
+    return CycleResult::refused;
+  }
+  int slotByte = slotNumber + kSlotNumberOffset;
+
+  console.clearScreen();
+  console.print("What do you want to change it to? (Enter block/item name) \n");
+  std::optional<int> id = names.lookupName(console.readWord());
+  if (!id) {
+    refuseAnswer(console, "Error! No match found! Look at the file Hippos Are Pooping NOW! \n");
+    return CycleResult::refused;
+  }
+  if (*id < NameTable::kFirstItemId) {
+    edits.chooseBlock(slotByte, *id);
+  } else {
+    edits.chooseItem(slotByte, *id);
+  }
+
+  console.clearScreen();
+  console.print("How much of it do you want? (1-255) \n");
+  int count = console.readNumber();
+  console.clearScreen();
+  if (count > kMaxCount) {
+    refuseAnswer(console, "You can't edit that much in!  Max is 255! \n");
+    return CycleResult::refused;
+  }
+  if (count < 0) {
+    refuseAnswer(console, "You can't edit in less than 0! \n");
+    return CycleResult::refused;
+  }
+  // The count goes with the "Slot" tag one lower: in the game's files each entry's "Count"
+  // stands before its "Slot", so the first "Count" after slot byte n + 8 is entry n + 9's.
+  edits.chooseCount(slotByte - 1, count);
+  return CycleResult::recorded;
+}
+
+}  // namespace
+
+void runInventoryEditor(Console& console) {
+  console.clearScreen();
+  const NameTable names;
+  PendingEdits edits;
+  std::string doneAnswer = "No";
+  while (doneAnswer != "yes") {
+    if (runCycle(console, names, edits) == CycleResult::refused) {
+      return;
+    }
+    console.print("Are you done? Answer yes or no \n");
+    doneAnswer = console.readWord();
+    console.clearScreen();
+  }
+  applyEdits(console, edits);
+}

@@ -1,0 +1,60 @@
+#include "inventory/SlotListing.h"
+
+#include "console/Console.h"
+#include "inventory/NameTable.h"
+#include "worldfile/ByteStream.h"
+#include "worldfile/TagMatcher.h"
+#include "worldfile/TagNames.h"
+#include "worldfile/WorkingFiles.h"
+
+namespace {
+
+// Slot bytes up to this one are not inventory slots the user can pick from.
+constexpr int kLastHiddenSlotByte = 8;
+constexpr int kSlotNumberOffset = 9;
+
+bool skipPast(ByteStream& world, TagMatcher& matcher) {
+  matcher.reset();
+  for (;;) {
+    int byte = world.readByte();
+    if (byte == ByteStream::kEndOfFile) {
+      return false;
+    }
+    if (matcher.feed(byte)) {
+      return true;
+    }
+  }
+}
+
+}  // namespace
+
+void listSlots(Console& console, const NameTable& names) {
+  ByteStream world = ByteStream::openForReading(files::kWorld);
+  if (!world.isOpen()) {
+    console.print("Could not open level.dat to list its slots! \n");
+    return;
+  }
+  TagMatcher slotMatcher(tags::kSlot);
+  TagMatcher idMatcher(tags::kId);
+  while (skipPast(world, slotMatcher)) {
+    int slotByte = world.readByte();
+    if (slotByte == ByteStream::kEndOfFile || slotByte <= kLastHiddenSlotByte) {
+      continue;
+    }
+    if (!skipPast(world, idMatcher)) {
+      break;
+    }
+    int low = world.readByte();
+    int high = world.readByte();
+    console.print("Slot ");
+    console.printNumber(slotByte - kSlotNumberOffset);
+    console.print(" has ");
+    if (high == ByteStream::kEndOfFile) {
+      // The file ends inside the id: there is nothing to look up.
+      console.print("an unknown item (the file ends here)");
+    } else {
+      console.print(names.displayName(low, high));
+    }
+    console.print("\n");
+  }
+}

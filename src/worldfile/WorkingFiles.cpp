@@ -1,0 +1,108 @@
+#include "worldfile/WorkingFiles.h"
+
+#include <cstdio>
+#include <string_view>
+
+#include "console/Console.h"
+#include "worldfile/ByteStream.h"
+#include "worldfile/Platform.h"
+#include "worldfile/StreamCopy.h"
+
+namespace {
+
+constexpr std::string_view kMissingWorldBlock =
+    "There was an error! \n"
+    "Are you useing a level.dat? \n"
+    "If so, contact your developer \n";
+
+std::uint64_t copyAllBytes(ByteStream& in, ByteStream& out) {
+  std::uint64_t count = 0;
+  for (int byte = in.readByte(); byte != ByteStream::kEndOfFile; byte = in.readByte()) {
+    out.writeByte(byte);
+    ++count;
+  }
+  return count;
+}
+
+}  // namespace
+
+std::optional<std::uint64_t> makeStartCopy(Console& console) {
+  // Both are opened before either is checked, so the copy exists even without a world.
+  ByteStream world = ByteStream::openForReading(files::kWorld);
+  ByteStream copy = ByteStream::create(files::kStartCopy);
+  if (!world.isOpen()) {
+    console.print(kMissingWorldBlock);
+    console.print(kMissingWorldBlock);
+    return std::nullopt;
+  }
+  FileStatus status = FileStatus::ok();
+  std::uint64_t size = 0;
+  if (!copy.isOpen()) {
+    status = FileStatus::failure(FileStatus::Problem::cannotCreate, files::kStartCopy);
+  } else {
+    size = copyAllBytes(world, copy);
+    // The copy is the user's way back to the world as it was: it must be whole, on disk.
+    if (!copy.syncToDisk() || !copy.close()) {
+      status = FileStatus::failure(FileStatus::Problem::writeFailed, files::kStartCopy);
+    } else if (!world.close()) {
+      status = FileStatus::failure(FileStatus::Problem::readFailed, files::kWorld);
+    }
+  }
+  if (!status.isOk()) {
+    console.print(describe(status));
+    console.print("level.dat was not changed. \n");
+    return std::nullopt;
+  }
+  return size;
+}
+
+FileStatus copyFile(const std::string& from, const std::string& to) {
+  FileStatus status;
+  StreamCopy copy = StreamCopy::open(from, to, status);
+  if (!status.isOk()) {
+    return status;
+  }
+  copyAllBytes(copy.input, copy.output);
+  return copy.finish();
+}
+
+WorldReplacement::~WorldReplacement() {
+  if (prepared_) {
+    removeFile(files::kReplacement);
+  }
+}
+
+FileStatus WorldReplacement::prepare(const std::string& workingFile) {
+  prepared_ = true;
+  FileStatus status;
+  StreamCopy copy = StreamCopy::open(workingFile, files::kReplacement, status);
+  if (!status.isOk()) {
+    return status;
+  }
+  copyAllBytes(copy.input, copy.output);
+  if (!copy.output.syncToDisk()) {
+    copy.finish();
+    return FileStatus::failure(FileStatus::Problem::writeFailed, files::kReplacement);
+  }
+  return copy.finish();
+}
+
+FileStatus WorldReplacement::commit() {
+  if (!platform::renameOver(files::kReplacement, files::kWorld)) {
+    return FileStatus::failure(FileStatus::Problem::cannotReplace, files::kWorld);
+  }
+  prepared_ = false;
+  // The world is already the new one; a failed folder sync only weakens power-cut safety.
+  platform::syncCurrentFolder();
+  return FileStatus::ok();
+}
+
+FileStatus replaceWorldFile(const std::string& workingFile) {
+  WorldReplacement replacement;
+  FileStatus status = replacement.prepare(workingFile);
+  return status.isOk() ? replacement.commit() : status;
+}
+
+void removeFile(const std::string& name) {
+  std::remove(name.c_str());
+}

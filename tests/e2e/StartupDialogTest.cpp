@@ -1,0 +1,109 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "Dialogue.h"
+#include "SampleWorld.h"
+#include "Transcript.h"
+
+namespace {
+
+using transcript::SummaryLines;
+
+const std::string kInputEnded = "No more input! level.dat was not changed. \n";
+
+Bytes sampleWorld(const SampleWorldOptions& options = {}) {
+  return makeSampleWorld(options);
+}
+
+SummaryLines linesFor(const Bytes& world) {
+  SummaryLines lines;
+  lines.size = std::to_string(world.size());
+  return lines;
+}
+
+std::vector<Dialogue> startupDialogues() {
+  std::vector<Dialogue> dialogues;
+  {
+    Bytes world = sampleWorld();
+    dialogues.push_back({"InputEndsAtTheMenu",
+                         world,
+                         "x\n",
+                         transcript::upToMenu(linesFor(world)) + kInputEnded,
+                         {{"level.dat", world}, {"level.dat.copy", world}}});
+    // The pause has nothing to read either; the run goes on to the menu and ends there.
+    dialogues.push_back({"InputEndsAtTheFirstPause",
+                         world,
+                         "",
+                         transcript::upToMenu(linesFor(world)) + kInputEnded,
+                         {{"level.dat", world}, {"level.dat.copy", world}}});
+  }
+  dialogues.push_back({"MissingWorldShowsTheErrorBlockTwice",
+                       std::nullopt,
+                       "x\n",
+                       transcript::kStartScreen + transcript::kLoading + transcript::kMissingWorld,
+                       {{"level.dat.copy", {}}}});
+  {
+    Bytes world = sampleWorld({.levelName = "Creative Land", .gameType = 1, .health = 19});
+    SummaryLines lines = linesFor(world);
+    lines.levelName = "Creative Land";
+    lines.gameType = "Creative WARNING! YOU CAN'T INVENTORY EDIT IN CREATIVE! \n";
+    lines.health = "9.5 Hearts";
+    dialogues.push_back({"CreativeWorldShowsTheWarning",
+                         world,
+                         "ok\n",
+                         transcript::upToMenu(lines) + kInputEnded,
+                         {{"level.dat", world}, {"level.dat.copy", world}}});
+  }
+  {
+    SummaryLines lines;
+    lines.levelName = "";
+    lines.size = "0";
+    lines.gameType = "not found \n";
+    lines.health = "not found";
+    lines.spawn = "X not found Y not found Z not found";
+    dialogues.push_back({"EmptyWorldIsNoError",
+                         Bytes{},
+                         "x\n",
+                         transcript::upToMenu(lines) + kInputEnded,
+                         {{"level.dat", {}}, {"level.dat.copy", {}}}});
+  }
+  {
+    Bytes garbage;
+    for (int i = 0; i < 5000; ++i) {
+      garbage.push_back(static_cast<std::uint8_t>((i * 2654435761u) >> 13));
+    }
+    SummaryLines lines;
+    lines.levelName = "";
+    lines.size = "5000";
+    lines.gameType = "not found \n";
+    lines.health = "not found";
+    lines.spawn = "X not found Y not found Z not found";
+    dialogues.push_back({"GarbageWorldShowsNothingFound",
+                         garbage,
+                         "x\n",
+                         transcript::upToMenu(lines) + kInputEnded,
+                         {{"level.dat", garbage}, {"level.dat.copy", garbage}}});
+  }
+  {
+    Bytes world = sampleWorld();
+    // Blank lines do not end the pause; the menu answer then meets the end of input.
+    dialogues.push_back({"BlankLinesDoNotEndThePause",
+                         world,
+                         "\n\n\n",
+                         transcript::upToMenu(linesFor(world)) + kInputEnded,
+                         {{"level.dat", world}, {"level.dat.copy", world}}});
+  }
+  return dialogues;
+}
+
+class StartupDialogTest : public ::testing::TestWithParam<Dialogue> {};
+
+TEST_P(StartupDialogTest, RunsAsScripted) {
+  expectDialogue(GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Startup, StartupDialogTest, ::testing::ValuesIn(startupDialogues()),
+                         DialogueName());
+
+}  // namespace

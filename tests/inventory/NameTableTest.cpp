@@ -1,0 +1,136 @@
+#include "inventory/NameTable.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <optional>
+#include <string_view>
+
+namespace {
+
+constexpr std::string_view kNoData = "NO DATA";
+
+bool isRealName(std::string_view entry) {
+  return !entry.empty() && entry != kNoData;
+}
+
+struct SharedName {
+  std::string_view name;
+  int blockId;
+  int itemId;
+};
+
+constexpr SharedName kSharedNames[] = {
+    {"Bed", 26, 355},  {"Seeds", 59, 295},     {"WoodenDoor", 64, 324}, {"IronDoor", 71, 330},
+    {"Clay", 82, 337}, {"SugarCane", 83, 338}, {"Melon", 103, 360},     {"NetherBrick", 112, 405},
+};
+
+TEST(NameTableTest, EachHalfHasExpectedMixOfNamesPlaceholdersAndBlanks) {
+  struct Expected {
+    int first;
+    int last;
+    int names;
+    int noData;
+    int empty;
+  };
+  const Expected halves[] = {
+      {0, 255, 103, 153, 0},
+      {256, 511, 101, 14, 141},
+  };
+  const NameTable table;
+  for (const auto& half : halves) {
+    int names = 0;
+    int noData = 0;
+    int empty = 0;
+    for (int id = half.first; id <= half.last; ++id) {
+      const auto entry = table.nameOf(id);
+      if (entry.empty()) {
+        ++empty;
+      } else if (entry == kNoData) {
+        ++noData;
+      } else {
+        ++names;
+      }
+    }
+    SCOPED_TRACE(half.first);
+    EXPECT_EQ(names, half.names);
+    EXPECT_EQ(noData, half.noData);
+    EXPECT_EQ(empty, half.empty);
+  }
+}
+
+TEST(NameTableTest, LookupMatchesExactNamesOnly) {
+  const struct {
+    std::string_view word;
+    std::optional<int> id;
+  } cases[] = {
+      {"Stone", 1},
+      {"stone", std::nullopt},
+      {"Stone ", std::nullopt},
+      {"Seeds", 59},
+      {"Cake", 354},
+      {"CakeBlock", 92},
+      {"NOTHING", 0},
+      {".name", 255},
+      {"Jacko'Lantern", 91},
+      {"IronShovel", 256},
+      {"BeetrootSoup", 459},
+      {"NO", std::nullopt},
+      {"DATA", std::nullopt},
+      {"NO DATA", std::nullopt},
+      {"", std::nullopt},
+  };
+  const NameTable table;
+  for (const auto& c : cases) {
+    EXPECT_EQ(table.lookupName(c.word), c.id) << "word: \"" << c.word << "\"";
+  }
+}
+
+TEST(NameTableTest, NamesInBothHalvesResolveToTheBlock) {
+  const NameTable table;
+  for (const auto& shared : kSharedNames) {
+    SCOPED_TRACE(shared.name);
+    EXPECT_EQ(table.nameOf(shared.blockId), shared.name);
+    EXPECT_EQ(table.nameOf(shared.itemId), shared.name);
+    EXPECT_EQ(table.lookupName(shared.name), shared.blockId);
+  }
+}
+
+TEST(NameTableTest, DisplayNameUsesItemHalfOnlyWhenHighByteIsOne) {
+  const struct {
+    int low;
+    int high;
+    std::string_view name;
+  } cases[] = {
+      {4, 1, "Apple"},   {4, 0, "Cobblestone"}, {1, 0, "Stone"},   {1, 2, "Stone"},
+      {1, 255, "Stone"}, {88, 2, "NO DATA"},    {105, 1, ""},      {255, 1, ""},
+      {255, 0, ".name"}, {0, 1, "IronShovel"},  {0, 0, "NOTHING"}, {203, 1, "BeetrootSoup"},
+  };
+  const NameTable table;
+  for (const auto& c : cases) {
+    EXPECT_EQ(table.displayName(c.low, c.high), c.name) << "bytes " << c.low << ", " << c.high;
+  }
+}
+
+TEST(NameTableTest, EveryNameLooksUpToItsOwnIdExceptSharedItems) {
+  std::map<int, int> sharedItemToBlock;
+  for (const auto& shared : kSharedNames) {
+    sharedItemToBlock[shared.itemId] = shared.blockId;
+  }
+  const NameTable table;
+  int checked = 0;
+  for (int id = 0; id < NameTable::kSize; ++id) {
+    const auto entry = table.nameOf(id);
+    if (!isRealName(entry)) {
+      EXPECT_EQ(table.lookupName(entry), std::nullopt) << "id " << id;
+      continue;
+    }
+    const auto shared = sharedItemToBlock.find(id);
+    const int expected = shared == sharedItemToBlock.end() ? id : shared->second;
+    EXPECT_EQ(table.lookupName(entry), expected) << "id " << id << " \"" << entry << "\"";
+    ++checked;
+  }
+  EXPECT_EQ(checked, 204);
+}
+
+}  // namespace

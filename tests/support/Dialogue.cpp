@@ -1,0 +1,39 @@
+#include "Dialogue.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Byte vectors print badly; show files as escaped text so a difference is readable.
+std::map<std::string, std::string> printable(const std::map<std::string, Bytes>& files) {
+  std::map<std::string, std::string> result;
+  for (const auto& [name, bytes] : files) {
+    std::string text;
+    for (std::uint8_t b : bytes) {
+      if (b >= 0x20 && b < 0x7F && b != '\\') {
+        text.push_back(static_cast<char>(b));
+      } else {
+        static const char* const kHex = "0123456789abcdef";
+        text += "\\x";
+        text.push_back(kHex[b >> 4]);
+        text.push_back(kHex[b & 15]);
+      }
+    }
+    result[name] = text;
+  }
+  return result;
+}
+
+}  // namespace
+
+void expectDialogue(const Dialogue& dialogue) {
+  ScratchFolder folder;
+  if (dialogue.world) {
+    folder.write("level.dat", *dialogue.world);
+  }
+  ToolRun run = runTool(folder.path(), dialogue.input, dialogue.options);
+  EXPECT_TRUE(run.exitedNormally) << "ended by signal " << run.signal;
+  EXPECT_EQ(run.exitStatus, 0);
+  EXPECT_EQ(run.output, dialogue.expectedOutput);
+  EXPECT_EQ(printable(folder.files()), printable(dialogue.expectedFiles));
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <map>
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include "ScratchFolder.h"
+#include "ToolRun.h"
+
+// One scripted run of the real tool: the folder it starts in, what the user types, and exactly
+// what it must print and leave behind. Tables of these are the end-to-end tests.
+struct Dialogue {
+  std::string name;            // letters, digits and underscores: it names the test
+  std::optional<Bytes> world;  // level.dat, or no world file at all
+  std::string input;
+  std::string expectedOutput;
+  std::map<std::string, Bytes> expectedFiles;  // every file of the folder afterwards
+  RunOptions options;
+};
+
+// Runs the dialogue in a fresh scratch folder and checks output, exit status and files.
+void expectDialogue(const Dialogue& dialogue);
+
+inline std::ostream& operator<<(std::ostream& out, const Dialogue& dialogue) {
+  return out << dialogue.name;
+}
+
+// For INSTANTIATE_TEST_SUITE_P: names each case after its dialogue.
+struct DialogueName {
+  template <class ParamInfo>
+  std::string operator()(const ParamInfo& info) const {
+    return info.param.name;
+  }
+};

@@ -1,0 +1,60 @@
+#include "ScratchFolder.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+ScratchFolder::ScratchFolder() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "zorv-test-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) {
+    throw std::runtime_error("cannot make a scratch folder");
+  }
+  path_ = pattern;
+}
+
+ScratchFolder::~ScratchFolder() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+void ScratchFolder::write(const std::string& name, const Bytes& bytes) const {
+  std::ofstream out(path_ / name, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+  if (!out) {
+    throw std::runtime_error("cannot write " + name);
+  }
+}
+
+Bytes ScratchFolder::read(const std::string& name) const {
+  std::ifstream in(path_ / name, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool ScratchFolder::has(const std::string& name) const {
+  return std::filesystem::exists(path_ / name);
+}
+
+std::map<std::string, Bytes> ScratchFolder::files() const {
+  std::map<std::string, Bytes> result;
+  for (const auto& entry : std::filesystem::directory_iterator(path_)) {
+    std::string name = entry.path().filename().string();
+    result[name] = read(name);
+  }
+  return result;
+}
+
+InsideFolder::InsideFolder(const ScratchFolder& folder)
+    : previous_(std::filesystem::current_path()) {
+  std::filesystem::current_path(folder.path());
+}
+
+InsideFolder::~InsideFolder() {
+  std::error_code ignored;
+  std::filesystem::current_path(previous_, ignored);
+}
+
+Bytes toBytes(const std::string& text) {
+  return Bytes(text.begin(), text.end());
+}

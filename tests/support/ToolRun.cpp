@@ -1,0 +1,93 @@
+#include "ToolRun.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <stdexcept>
+
+namespace {
+
+constexpr unsigned kHangSeconds = 60;
+
+void writeAll(int fd, const std::string& data) {
+  std::size_t done = 0;
+  while (done < data.size()) {
+    ssize_t written = ::write(fd, data.data() + done, data.size() - done);
+    if (written <= 0) {
+      return;  // the tool stopped reading; what it did with the rest is the test's concern
+    }
+    done += static_cast<std::size_t>(written);
+  }
+}
+
+std::string readAll(int fd) {
+  std::string data;
+  char buffer[4096];
+  for (;;) {
+    ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got <= 0) {
+      return data;
+    }
+    data.append(buffer, static_cast<std::size_t>(got));
+  }
+}
+
+[[noreturn]] void becomeTool(const std::filesystem::path& folder, int inputFd, int outputFd,
+                             const RunOptions& options) {
+  ::dup2(inputFd, STDIN_FILENO);
+  ::dup2(outputFd, STDOUT_FILENO);
+  if (::chdir(folder.c_str()) != 0) {
+    ::_exit(126);
+  }
+  ::setenv("TERM", "dumb", 1);
+  if (options.fileSizeLimit) {
+    ::signal(SIGXFSZ, SIG_IGN);  // stays ignored in the tool, so writes fail with EFBIG
+    rlimit limit{*options.fileSizeLimit, *options.fileSizeLimit};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ::alarm(kHangSeconds);
+  std::string path = toolPath().string();
+  ::execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
+  ::_exit(127);
+}
+
+}  // namespace
+
+std::filesystem::path toolPath() {
+  return ZORV_TOOL_PATH;
+}
+
+ToolRun runTool(const std::filesystem::path& folder, const std::string& input,
+                const RunOptions& options) {
+  int toTool[2];
+  int fromTool[2];
+  if (::pipe2(toTool, O_CLOEXEC) != 0 || ::pipe2(fromTool, O_CLOEXEC) != 0) {
+    throw std::runtime_error("cannot make pipes");
+  }
+  pid_t child = ::fork();
+  if (child < 0) {
+    throw std::runtime_error("cannot fork");
+  }
+  if (child == 0) {
+    becomeTool(folder, toTool[0], fromTool[1], options);
+  }
+  ::close(toTool[0]);
+  ::close(fromTool[1]);
+  // A closed pipe must not kill the test when the tool ends before reading all its input.
+  ::signal(SIGPIPE, SIG_IGN);
+  writeAll(toTool[1], input);
+  ::close(toTool[1]);
+  ToolRun run;
+  run.output = readAll(fromTool[0]);
+  ::close(fromTool[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  run.exitedNormally = WIFEXITED(status);
+  run.exitStatus = run.exitedNormally ? WEXITSTATUS(status) : -1;
+  run.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+  return run;
+}

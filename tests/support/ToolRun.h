@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+// What one run of the real executable printed and how it ended.
+struct ToolRun {
+  std::string output;
+  bool exitedNormally = false;
+  int exitStatus = -1;  // when it exited normally
+  int signal = 0;       // when a signal ended it
+};
+
+struct RunOptions {
+  // Largest file the run may write, in bytes; writes past it fail instead of killing the run.
+  std::optional<std::uint64_t> fileSizeLimit;
+};
+
+// Runs the tool in folder with input as its whole standard input and TERM=dumb, so "clear"
+// prints nothing and the output can be compared byte for byte. A run that hangs is killed.
+ToolRun runTool(const std::filesystem::path& folder, const std::string& input,
+                const RunOptions& options = {});
+
+// The executable under test.
+std::filesystem::path toolPath();
