@@ -38,6 +38,49 @@ const std::string kMissingWorld =
 
 const std::string kContinue = "Press any key then enter to continue \n";
 
+const std::string kInputEnded = "No more input! level.dat was not changed. \n";
+const std::string kNotANumber = "That is not a number! level.dat was not changed. \n";
+
+const std::string kHealthQuestion =
+    "Enter how many half hearts do you want? Max is 255\n"
+    "\n"
+    "Example: 20 half hearts = 10 full hearts \n";
+
+const std::string kHealthDone =
+    "DONE! \n"
+    "Now close this program and re-open it to inventory edit! \n"
+    "Press any key to close the program \n"
+    "Press any key then enter to continue \n";
+
+const std::string kGameModeQuestion =
+    "What would you like to change it to? Type creative or survival \n";
+
+const std::string kGameModeDone =
+    "DONE! \n"
+    "Now take the level.dat and replace it with the old one! \n"
+    "If you switched from creative to survival, folow these instructions \n"
+    "Replace the level.dat in this folder with your old one \n"
+    "Go into ZORV and load your level once \n"
+    "Then take the new level.dat from iExplorer or iFunbox and \n"
+    "Put it in this folder. You can now inventory edit! \n"
+    "Press any key then enter to continue \n";
+
+const std::string kSlotQuestion =
+    "What slot number would you like to change? look above for slot numbers \n";
+const std::string kNameQuestion = "What do you want to change it to? (Enter block/item name) \n";
+const std::string kCountQuestion = "How much of it do you want? (1-255) \n";
+const std::string kDoneQuestion = "Are you done? Answer yes or no \n";
+
+const std::string kInventoryDone =
+    "DONE! \n"
+    "Now, AFTER you close this program! \n"
+    "Take the 'level.dat' file and replace it with your old one \n"
+    "Press any key then enter to continue \n";
+
+const std::string kNothingChanged =
+    "Nothing was changed: level.dat is as it was. \n"
+    "Press any key then enter to continue \n";
+
 std::string summary(const SummaryLines& lines) {
   return "The level.dat has been opened correctly! \n\n"
          "Level name ==> " +

@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "Dialogue.h"
+#include "SampleWorld.h"
+#include "Transcript.h"
+
+namespace {
+
+using namespace transcript;
+using namespace std::string_literals;
+
+SummaryLines linesFor(const Bytes& world, const SampleWorldOptions& options = {}) {
+  SummaryLines lines;
+  lines.levelName = options.levelName;
+  lines.size = std::to_string(world.size());
+  lines.gameType = options.gameType == 1
+                       ? "Creative WARNING! YOU CAN'T INVENTORY EDIT IN CREATIVE! \n"
+                       : "Survival \n";
+  return lines;
+}
+
+// Everything up to the setting question, for a run that answers y.
+std::string upToSetting(const Bytes& world, const SampleWorldOptions& options = {}) {
+  return upToMenu(linesFor(world, options)) + kSettingQuestion;
+}
+
+std::map<std::string, Bytes> worldAndCopy(const Bytes& world, const Bytes& copy) {
+  return {{"level.dat", world}, {"level.dat.copy", copy}};
+}
+
+Bytes withHealth(int halfHearts) {
+  return makeSampleWorld({.health = halfHearts});
+}
+
+std::vector<Dialogue> healthDialogues() {
+  const Bytes world = makeSampleWorld({});
+  const std::string start = upToSetting(world);
+  std::vector<Dialogue> dialogues = {
+      {"HealthIsRewritten", world, "x\ny\nHealth\n30\nx\n", start + kHealthQuestion + kHealthDone,
+       worldAndCopy(withHealth(30), world)},
+      {"AnswersOnOneLineAnswerSeveralQuestions", world, "go y Health 255 done\n",
+       start + kHealthQuestion + kHealthDone, worldAndCopy(withHealth(255), world)},
+      {"HealthZeroIsAccepted", world, "x y Health 0 x", start + kHealthQuestion + kHealthDone,
+       worldAndCopy(withHealth(0), world)},
+      {"TheLastPauseEndsWithTheInput", world, "x y Health 7", start + kHealthQuestion + kHealthDone,
+       worldAndCopy(withHealth(7), world)},
+      {"HealthAbove255IsRefused", world, "x y Health 256 x",
+       start + kHealthQuestion + "That is too many half hearts! Max is 255! \n" + kContinue,
+       worldAndCopy(world, world)},
+      {"HugeHealthIsRefused", world, "x y Health 99999999999999 x",
+       start + kHealthQuestion + "That is too many half hearts! Max is 255! \n" + kContinue,
+       worldAndCopy(world, world)},
+      {"NegativeHealthIsRefused", world, "x y Health -1 x",
+       start + kHealthQuestion + "You can't have less than 0 half hearts! \n" + kContinue,
+       worldAndCopy(world, world)},
+      {"TextForHealthEndsTheRun", world, "x y Health lots x", start + kHealthQuestion + kNotANumber,
+       worldAndCopy(world, world)},
+      {"NoHealthAnswerEndsTheRun", world, "x y Health", start + kHealthQuestion + kInputEnded,
+       worldAndCopy(world, world)},
+  };
+  {
+    // Health twice, once inside a text value: both are rewritten; nothing else changes.
+    const Bytes twice = toBytes("GameType\x00LevelName\x02\x00Hi\x03Health\x14\x00 MyHealth\x09!"s);
+    SummaryLines lines;
+    lines.levelName = "Hi";
+    lines.size = std::to_string(twice.size());
+    lines.spawn = "X not found Y not found Z not found";
+    const Bytes edited =
+        toBytes("GameType\x00LevelName\x02\x00Hi\x03Health\x28\x00 MyHealth\x28!"s);
+    dialogues.push_back({"EveryHealthIsRewritten", twice, "x y Health 40 x",
+                         upToMenu(lines) + kSettingQuestion + kHealthQuestion + kHealthDone,
+                         worldAndCopy(edited, twice)});
+  }
+  {
+    const Bytes noHealth = toBytes("GameType\x00LevelName\x02\x00Hi\x03Hearts\x14\x00"s);
+    SummaryLines lines;
+    lines.levelName = "Hi";
+    lines.size = std::to_string(noHealth.size());
+    lines.health = "not found";
+    lines.spawn = "X not found Y not found Z not found";
+    dialogues.push_back({"WorldWithoutHealthComesOutIdentical", noHealth, "x y Health 40 x",
+                         upToMenu(lines) + kSettingQuestion + kHealthQuestion + kHealthDone,
+                         worldAndCopy(noHealth, noHealth)});
+  }
+  {
+    // The working file is one byte longer than the world (a new value byte after a final
+    // tag), so a file-size limit of the world's size lets the start copy through and stops
+    // the edit's own write.
+    const Bytes endsWithTag = toBytes("GameType\x00LevelName\x02\x00Hi\x03Health"s);
+    SummaryLines lines;
+    lines.levelName = "Hi";
+    lines.size = std::to_string(endsWithTag.size());
+    lines.health = "not found";
+    lines.spawn = "X not found Y not found Z not found";
+    dialogues.push_back({"AFailedWriteChangesNothing",
+                         endsWithTag,
+                         "x y Health 40 x",
+                         upToMenu(lines) + kSettingQuestion + kHealthQuestion +
+                             "Could not write levelhealth.dat! Is the disk full? \n" +
+                             kNothingChanged,
+                         worldAndCopy(endsWithTag, endsWithTag),
+                         {.fileSizeLimit = endsWithTag.size()}});
+  }
+  return dialogues;
+}
+
+std::vector<Dialogue> gameModeDialogues() {
+  const SampleWorldOptions creativeOptions{.levelName = "Sky", .gameType = 1};
+  const Bytes survival = makeSampleWorld({});
+  const Bytes creative = makeSampleWorld(creativeOptions);
+  return {
+      {"CreativeIsWritten", survival, "x y Gamemode creative x",
+       upToSetting(survival) + kGameModeQuestion + kGameModeDone,
+       worldAndCopy(makeSampleWorld({.gameType = 1}), survival)},
+      {"SurvivalIsWritten", creative, "x y Gamemode survival x",
+       upToSetting(creative, creativeOptions) + kGameModeQuestion + kGameModeDone,
+       worldAndCopy(makeSampleWorld({.levelName = "Sky"}), creative)},
+      {"CapitalCreativeMeansSurvival", creative, "x y Gamemode Creative x",
+       upToSetting(creative, creativeOptions) + kGameModeQuestion + kGameModeDone,
+       worldAndCopy(makeSampleWorld({.levelName = "Sky"}), creative)},
+      {"NoGameModeAnswerEndsTheRun", creative, "x y Gamemode",
+       upToSetting(creative, creativeOptions) + kGameModeQuestion + kInputEnded,
+       worldAndCopy(creative, creative)},
+      {"NoSettingAnswerEndsTheRun", creative, "x y",
+       upToSetting(creative, creativeOptions) + kInputEnded, worldAndCopy(creative, creative)},
+      {"StartCopyThatCannotBeWrittenEndsTheRun",
+       survival,
+       "x y Gamemode creative x",
+       kStartScreen + kLoading +
+           "Could not write level.dat.copy! Is the disk full? \n"
+           "level.dat was not changed. \n",
+       worldAndCopy(survival, Bytes(survival.begin(), survival.begin() + 1000)),
+       {.fileSizeLimit = 1000}},
+  };
+}
+
+class HealthDialogTest : public ::testing::TestWithParam<Dialogue> {};
+TEST_P(HealthDialogTest, RunsAsScripted) {
+  expectDialogue(GetParam());
+}
+INSTANTIATE_TEST_SUITE_P(Health, HealthDialogTest, ::testing::ValuesIn(healthDialogues()),
+                         DialogueName());
+
+class GameModeDialogTest : public ::testing::TestWithParam<Dialogue> {};
+TEST_P(GameModeDialogTest, RunsAsScripted) {
+  expectDialogue(GetParam());
+}
+INSTANTIATE_TEST_SUITE_P(GameMode, GameModeDialogTest, ::testing::ValuesIn(gameModeDialogues()),
+                         DialogueName());
+
+}  // namespace
