@@ -6,31 +6,80 @@
 // code so that the end-to-end tests check every byte of what it prints.
 namespace transcript {
 
-extern const std::string kStartScreen;  // banner, greeting and the first pause's prompt
-extern const std::string kLoading;
-extern const std::string kMenuQuestion;
-extern const std::string kSettingQuestion;
-extern const std::string kMissingWorld;  // the error block, twice
-extern const std::string kContinue;
+inline const std::string kStartScreen =
+    " _____________________________________\n"
+    "|                                     |\n"
+    "|                                     |\n"
+    "|            ZORV Inventory           |\n"
+    "|                Editor               |\n"
+    "|                  By                 |\n"
+    "|                Velqorn              |\n"
+    "|                                     |\n"
+    "|                                     |\n"
+    "|_____________________________________|\n"
+    "\n"
+    "Hello ZORV fan! \n"
+    "You will need to follow some directions before you begin \n"
+    "First, put your level.dat in the same folder you used \n"
+    "to start this program \n"
+    "Press any key then enter when you do that \n";  // banner, greeting and the first pause's
+                                                     // prompt
+inline const std::string kLoading = "Okay, good!  LOADING! \n";
+inline const std::string kMenuQuestion = "Would you like to change these settings? Type y or n \n";
+inline const std::string kSettingQuestion =
+    "What setting would you like to change? \n"
+    "Type Health or Gamemode \n";
+inline const std::string kMissingWorld =
+    "There was an error! \n"
+    "Are you useing a level.dat? \n"
+    "If so, contact your developer \n"
+    "There was an error! \n"
+    "Are you useing a level.dat? \n"
+    "If so, contact your developer \n";  // the error block, twice
+inline const std::string kContinue = "Press any key then enter to continue \n";
 
-extern const std::string kInputEnded;
-extern const std::string kNotANumber;
+inline const std::string kInputEnded = "No more input! level.dat was not changed. \n";
+inline const std::string kNotANumber = "That is not a number! level.dat was not changed. \n";
 
 // The health editor's and the game mode editor's closing texts.
-extern const std::string kHealthQuestion;
-extern const std::string kHealthDone;  // up to and including the last pause's prompt
-extern const std::string kGameModeQuestion;
-extern const std::string kGameModeDone;
+inline const std::string kHealthQuestion =
+    "Enter how many half hearts do you want? Max is 255\n"
+    "\n"
+    "Example: 20 half hearts = 10 full hearts \n";
+inline const std::string kHealthDone =
+    "DONE! \n"
+    "Now close this program and re-open it to inventory edit! \n"
+    "Press any key to close the program \n"
+    "Press any key then enter to continue \n";  // up to and including the last pause's prompt
+inline const std::string kGameModeQuestion =
+    "What would you like to change it to? Type creative or survival \n";
+inline const std::string kGameModeDone =
+    "DONE! \n"
+    "Now take the level.dat and replace it with the old one! \n"
+    "If you switched from creative to survival, folow these instructions \n"
+    "Replace the level.dat in this folder with your old one \n"
+    "Go into ZORV and load your level once \n"
+    "Then take the new level.dat from iExplorer or iFunbox and \n"
+    "Put it in this folder. You can now inventory edit! \n"
+    "Press any key then enter to continue \n";
 
 // The inventory editor's questions, each with what is printed before it.
-extern const std::string kSlotQuestion;
-extern const std::string kNameQuestion;
-extern const std::string kCountQuestion;
-extern const std::string kDoneQuestion;
-extern const std::string kInventoryDone;  // up to and including the pause's prompt
+inline const std::string kSlotQuestion =
+    "What slot number would you like to change? look above for slot numbers \n";
+inline const std::string kNameQuestion =
+    "What do you want to change it to? (Enter block/item name) \n";
+inline const std::string kCountQuestion = "How much of it do you want? (1-255) \n";
+inline const std::string kDoneQuestion = "Are you done? Answer yes or no \n";
+inline const std::string kInventoryDone =
+    "DONE! \n"
+    "Now, AFTER you close this program! \n"
+    "Take the 'level.dat' file and replace it with your old one \n"
+    "Press any key then enter to continue \n";  // up to and including the pause's prompt
 
 // What a failed edit says after its "Could not ..." line.
-extern const std::string kNothingChanged;
+inline const std::string kNothingChanged =
+    "Nothing was changed: level.dat is as it was. \n"
+    "Press any key then enter to continue \n";
 
 struct SummaryLines {
   std::string levelName = "My World";

@@ -1,0 +1,246 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "Dialogue.h"
+#include "SampleWorld.h"
+#include "Transcript.h"
+
+namespace {
+
+using namespace transcript;
+using namespace std::string_literals;
+
+// What the default sample world's slot listing shows: slot bytes 9 to 44 as slot numbers 0 to
+// 35, with the names of what the default inventory holds there.
+const std::string kDefaultListing =
+    "Slot 0 has Stone\n"
+    "Slot 1 has Dirt\n"
+    "Slot 2 has Grass\n"
+    "Slot 3 has WoodenPlank\n"
+    "Slot 4 has Sand\n"
+    "Slot 5 has Gravel\n"
+    "Slot 6 has NOTHING\n"
+    "Slot 7 has Glass\n"
+    "Slot 8 has Wool\n"
+    "Slot 9 has Wool\n"
+    "Slot 10 has BrickBlock\n"
+    "Slot 11 has Chest\n"
+    "Slot 12 has CraftingTable\n"
+    "Slot 13 has Furnace\n"
+    "Slot 14 has NOTHING\n"
+    "Slot 15 has Ladder\n"
+    "Slot 16 has Sandstone\n"
+    "Slot 17 has StoneBrick\n"
+    "Slot 18 has Coal\n"
+    "Slot 19 has Diamond\n"
+    "Slot 20 has IronIngot\n"
+    "Slot 21 has GoldIngot\n"
+    "Slot 22 has NOTHING\n"
+    "Slot 23 has Stick\n"
+    "Slot 24 has Bow\n"
+    "Slot 25 has Arrow\n"
+    "Slot 26 has IronAxe\n"
+    "Slot 27 has FlintAndSteel\n"
+    "Slot 28 has CookedPorkchop\n"
+    "Slot 29 has NOTHING\n"
+    "Slot 30 has Sapling\n"
+    "Slot 31 has Cactus\n"
+    "Slot 32 has Seeds\n"
+    "Slot 33 has NOTHING\n"
+    "Slot 34 has TNT\n"
+    "Slot 35 has WoodenStairs\n";
+
+const std::string kSlotRefusal = "You can't have more than 36 slots! \n" + kContinue;
+const std::string kLowSlotRefusal = "You can't have a slot number below -8! \n" + kContinue;
+const std::string kNoMatch =
+    "Error! No match found! Look at the file Hippos Are Pooping NOW! \n" + kContinue;
+const std::string kCountRefusal = "You can't edit that much in!  Max is 255! \n" + kContinue;
+const std::string kNegativeCount = "You can't edit in less than 0! \n" + kContinue;
+
+// One full cycle of the editor as the user sees it.
+std::string cycle(const std::string& listing) {
+  return listing + kSlotQuestion + kNameQuestion + kCountQuestion + kDoneQuestion;
+}
+
+std::string upToEditor(const Bytes& world, const std::string& levelName = "My World",
+                       const std::string& gameType = "Survival \n") {
+  SummaryLines lines;
+  lines.levelName = levelName;
+  lines.size = std::to_string(world.size());
+  lines.gameType = gameType;
+  return upToMenu(lines);
+}
+
+// The default world with some inventory entries changed: {slot byte, id, count}.
+Bytes defaultWorldWith(std::initializer_list<InventoryEntry> changes,
+                       SampleWorldOptions options = {}) {
+  for (const InventoryEntry& change : changes) {
+    for (InventoryEntry& entry : options.inventory) {
+      if (entry.slot == change.slot) {
+        entry.id = change.id;
+        entry.count = change.count;
+      }
+    }
+  }
+  return makeSampleWorld(options);
+}
+
+std::map<std::string, Bytes> worldAndCopy(const Bytes& world, const Bytes& copy) {
+  return {{"level.dat", world}, {"level.dat.copy", copy}};
+}
+
+std::map<std::string, Bytes> worldOnly(const Bytes& world) {
+  return {{"level.dat", world}};
+}
+
+std::vector<Dialogue> editDialogues() {
+  const Bytes world = makeSampleWorld({});
+  const std::string start = upToEditor(world);
+  std::vector<Dialogue> dialogues = {
+      // Item, block, "NOTHING", a name in both halves (the block) and count 0 (unchanged).
+      {"RealisticWorldEditedInSeveralCycles", world,
+       "x n\n0 Apple 5 no\n3 Stone 0 no\n35 NOTHING 0 no\n10 Seeds 12 no\n12 IronShovel 1 yes\nx\n",
+       start + cycle(kDefaultListing) + cycle(kDefaultListing) + cycle(kDefaultListing) +
+           cycle(kDefaultListing) + cycle(kDefaultListing) + kInventoryDone,
+       worldAndCopy(
+           defaultWorldWith({{9, 260, 5}, {12, 1, 48}, {44, 0, 10}, {19, 59, 12}, {21, 256, 1}}),
+           world)},
+      {"LaterChoiceForASlotWins", world, "x n 2 Apple 5 no 2 Bed 7 no 4 Stone 1 no 4 Cake 2 yes x",
+       start + cycle(kDefaultListing) + cycle(kDefaultListing) + cycle(kDefaultListing) +
+           cycle(kDefaultListing) + kInventoryDone,
+       worldAndCopy(defaultWorldWith({{11, 26, 7}, {13, 354, 2}}), world)},
+      // -1 picks slot byte 8, whose entry the listing never shows.
+      {"HiddenSlotMinusOne", world, "x n -1 Torch 9 yes x",
+       start + cycle(kDefaultListing) + kInventoryDone,
+       worldAndCopy(defaultWorldWith({{8, 50, 9}}), world)},
+      // 36 picks slot byte 45, which no entry has, and its count goes after slot byte 44,
+      // where no "Count" follows: the world comes out identical.
+      {"SlotThirtySixChangesNothingHere", world, "x n 36 Stone 3 yes x",
+       start + cycle(kDefaultListing) + kInventoryDone, worldAndCopy(world, world)},
+      {"TheLastPauseEndsWithTheInput", world, "x n 0 Apple 5 yes",
+       start + cycle(kDefaultListing) + kInventoryDone,
+       worldAndCopy(defaultWorldWith({{9, 260, 5}}), world)},
+  };
+  for (std::string menuAnswer : {"n", "Y", "yes", "no"}) {
+    dialogues.push_back(
+        {"MenuAnswer_" + menuAnswer + "_OpensTheEditor", world, "x " + menuAnswer + "\n",
+         start + kDefaultListing + kSlotQuestion + kInputEnded, worldAndCopy(world, world)});
+  }
+  for (std::string setting : {"health", "gamemode", "Inventory"}) {
+    dialogues.push_back({"Setting_" + setting + "_OpensTheEditor", world, "x y " + setting + "\n",
+                         start + kSettingQuestion + kDefaultListing + kSlotQuestion + kInputEnded,
+                         worldAndCopy(world, world)});
+  }
+  {
+    const SampleWorldOptions options{.gameType = 1};
+    const Bytes creative = makeSampleWorld(options);
+    dialogues.push_back({"CreativeWorldCanStillBeEdited", creative, "x n 1 Glass 20 yes x",
+                         upToEditor(creative, "My World",
+                                    "Creative WARNING! YOU CAN'T INVENTORY EDIT IN CREATIVE! \n") +
+                             cycle(kDefaultListing) + kInventoryDone,
+                         worldAndCopy(defaultWorldWith({{10, 20, 20}}, options), creative)});
+  }
+  {
+    // Entries for slot bytes 0 to 5 only: the chosen slot byte 29 and the count's byte 28
+    // occur nowhere, so the world comes out byte for byte identical.
+    const Bytes small = makeSampleWorld(
+        {.inventory = {{0, 1, 1}, {1, 2, 2}, {2, 3, 3}, {3, 4, 4}, {4, 5, 5}, {5, 6, 6}}});
+    dialogues.push_back({"WorldWithoutTheChosenSlotComesOutIdentical", small,
+                         "x n 20 Diamond 5 yes x", upToEditor(small) + cycle("") + kInventoryDone,
+                         worldAndCopy(small, small)});
+  }
+  return dialogues;
+}
+
+std::vector<Dialogue> refusalDialogues() {
+  const Bytes world = makeSampleWorld({});
+  const std::string start = upToEditor(world) + kDefaultListing + kSlotQuestion;
+  const std::string afterSlot = start + kNameQuestion;
+  const std::string afterName = afterSlot + kCountQuestion;
+  return {
+      {"SlotAbove36IsRefused", world, "x n 37 x", start + kSlotRefusal, worldOnly(world)},
+      {"Slot108ShowsItWorkedThenIsRefused", world, "x n 108 x x",
+       start + "it worked!" + kContinue + kSlotRefusal, worldOnly(world)},
+      {"SlotBelowMinus8IsRefused", world, "x n -9 x", start + kLowSlotRefusal, worldOnly(world)},
+      {"HugeSlotIsRefused", world, "x n 4294967296 x", start + kSlotRefusal, worldOnly(world)},
+      {"UnknownNameIsRefused", world, "x n 3 stone x", afterSlot + kNoMatch, worldOnly(world)},
+      {"NoDataIsNoName", world, "x n 3 NO DATA x", afterSlot + kNoMatch, worldOnly(world)},
+      {"CountAbove255IsRefused", world, "x n 3 Stone 256 x", afterName + kCountRefusal,
+       worldOnly(world)},
+      {"NegativeCountIsRefused", world, "x n 3 Stone -1 x", afterName + kNegativeCount,
+       worldOnly(world)},
+      {"RefusalInALaterCycleDiscardsEveryEdit", world, "x n 0 Apple 5 no 3 Stone 300 x",
+       upToEditor(world) + cycle(kDefaultListing) + kDefaultListing + kSlotQuestion +
+           kNameQuestion + kCountQuestion + kCountRefusal,
+       worldOnly(world)},
+      {"TextForASlotEndsTheRun", world, "x n three", start + kNotANumber,
+       worldAndCopy(world, world)},
+      {"TextForACountEndsTheRun", world, "x n 3 Stone many", afterName + kNotANumber,
+       worldAndCopy(world, world)},
+      {"NoDoneAnswerEndsTheRun", world, "x n 3 Stone 5",
+       upToEditor(world) + cycle(kDefaultListing) + kInputEnded, worldAndCopy(world, world)},
+  };
+}
+
+// Worlds that end inside a tag make one pass's output longer than the world, so a file-size
+// limit of the world's size stops exactly that pass.
+std::vector<Dialogue> failedPassDialogues() {
+  const std::string kCutId = "Slot 0 has an unknown item (the file ends here)\n";
+  struct Case {
+    std::string name;
+    std::string world;
+    std::string input;
+    std::string listing;
+    std::string failedFile;
+  };
+  const std::vector<Case> cases = {
+      {"CountPassFails",
+       "Slot\x08"
+       "Count",
+       "x n 0 Apple 5 yes x", "", "level.dat.countfinder"},
+      {"BlockPassFails", "Slot\x09id", "x n 0 Stone 0 yes x", kCutId, "level.dat.USETHISONEMAN"},
+      {"ItemPassFails", "Slot\x09id", "x n 0 Apple 0 yes x", kCutId, "level.dat.backup"},
+  };
+  std::vector<Dialogue> dialogues;
+  for (const Case& c : cases) {
+    const Bytes world = toBytes(c.world);
+    SummaryLines lines;
+    lines.levelName = "";
+    lines.size = std::to_string(world.size());
+    lines.gameType = "not found \n";
+    lines.health = "not found";
+    lines.spawn = "X not found Y not found Z not found";
+    dialogues.push_back({c.name,
+                         world,
+                         c.input,
+                         upToMenu(lines) + cycle(c.listing) + "Could not write " + c.failedFile +
+                             "! Is the disk full? \n" + kNothingChanged,
+                         worldAndCopy(world, world),
+                         {.fileSizeLimit = world.size()}});
+  }
+  return dialogues;
+}
+
+class InventoryEditTest : public ::testing::TestWithParam<Dialogue> {};
+TEST_P(InventoryEditTest, RunsAsScripted) {
+  expectDialogue(GetParam());
+}
+INSTANTIATE_TEST_SUITE_P(Edits, InventoryEditTest, ::testing::ValuesIn(editDialogues()),
+                         DialogueName());
+
+class InventoryRefusalTest : public ::testing::TestWithParam<Dialogue> {};
+TEST_P(InventoryRefusalTest, RunsAsScripted) {
+  expectDialogue(GetParam());
+}
+INSTANTIATE_TEST_SUITE_P(Refusals, InventoryRefusalTest, ::testing::ValuesIn(refusalDialogues()),
+                         DialogueName());
+
+class InventoryFailedPassTest : public ::testing::TestWithParam<Dialogue> {};
+TEST_P(InventoryFailedPassTest, RunsAsScripted) {
+  expectDialogue(GetParam());
+}
+INSTANTIATE_TEST_SUITE_P(FailedPasses, InventoryFailedPassTest,
+                         ::testing::ValuesIn(failedPassDialogues()), DialogueName());
+
+}  // namespace
