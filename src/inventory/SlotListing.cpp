@@ -5,6 +5,7 @@
 #include "worldfile/ByteStream.h"
 #include "worldfile/TagMatcher.h"
 #include "worldfile/TagNames.h"
+#include "worldfile/TagSearch.h"
 #include "worldfile/WorkingFiles.h"
 
 namespace {
@@ -15,15 +16,7 @@ constexpr int kSlotNumberOffset = 9;
 
 bool skipPast(ByteStream& world, TagMatcher& matcher) {
   matcher.reset();
-  for (;;) {
-    int byte = world.readByte();
-    if (byte == ByteStream::kEndOfFile) {
-      return false;
-    }
-    if (matcher.feed(byte)) {
-      return true;
-    }
-  }
+  return readPastTag(world, matcher);
 }
 
 }  // namespace

@@ -4,22 +4,15 @@
 #include "worldfile/ByteStream.h"
 #include "worldfile/TagMatcher.h"
 #include "worldfile/TagNames.h"
+#include "worldfile/TagSearch.h"
 #include "worldfile/WorkingFiles.h"
 
 namespace {
 
-// Reads up to and including the end of the tag; false when the file ended first.
+// Each search starts with a fresh matcher.
 bool skipPast(ByteStream& world, std::string_view tag) {
   TagMatcher matcher(tag);
-  for (;;) {
-    int byte = world.readByte();
-    if (byte == ByteStream::kEndOfFile) {
-      return false;
-    }
-    if (matcher.feed(byte)) {
-      return true;
-    }
-  }
+  return readPastTag(world, matcher);
 }
 
 std::optional<std::uint8_t> readValueByte(ByteStream& world) {

@@ -205,12 +205,7 @@ std::vector<Dialogue> failedPassDialogues() {
   std::vector<Dialogue> dialogues;
   for (const Case& c : cases) {
     const Bytes world = toBytes(c.world);
-    SummaryLines lines;
-    lines.levelName = "";
-    lines.size = std::to_string(world.size());
-    lines.gameType = "not found \n";
-    lines.health = "not found";
-    lines.spawn = "X not found Y not found Z not found";
+    SummaryLines lines = nothingFound(world.size());
     dialogues.push_back({c.name,
                          world,
                          c.input,

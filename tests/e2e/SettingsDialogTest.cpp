@@ -63,10 +63,10 @@ std::vector<Dialogue> healthDialogues() {
   {
     // Health twice, once inside a text value: both are rewritten; nothing else changes.
     const Bytes twice = toBytes("GameType\x00LevelName\x02\x00Hi\x03Health\x14\x00 MyHealth\x09!"s);
-    SummaryLines lines;
+    SummaryLines lines = nothingFound(twice.size());
     lines.levelName = "Hi";
-    lines.size = std::to_string(twice.size());
-    lines.spawn = "X not found Y not found Z not found";
+    lines.gameType = "Survival \n";
+    lines.health = "10 Hearts";
     const Bytes edited =
         toBytes("GameType\x00LevelName\x02\x00Hi\x03Health\x28\x00 MyHealth\x28!"s);
     dialogues.push_back({"EveryHealthIsRewritten", twice, "x y Health 40 x",
@@ -75,11 +75,9 @@ std::vector<Dialogue> healthDialogues() {
   }
   {
     const Bytes noHealth = toBytes("GameType\x00LevelName\x02\x00Hi\x03Hearts\x14\x00"s);
-    SummaryLines lines;
+    SummaryLines lines = nothingFound(noHealth.size());
     lines.levelName = "Hi";
-    lines.size = std::to_string(noHealth.size());
-    lines.health = "not found";
-    lines.spawn = "X not found Y not found Z not found";
+    lines.gameType = "Survival \n";
     dialogues.push_back({"WorldWithoutHealthComesOutIdentical", noHealth, "x y Health 40 x",
                          upToMenu(lines) + kSettingQuestion + kHealthQuestion + kHealthDone,
                          worldAndCopy(noHealth, noHealth)});
@@ -89,11 +87,9 @@ std::vector<Dialogue> healthDialogues() {
     // tag), so a file-size limit of the world's size lets the start copy through and stops
     // the edit's own write.
     const Bytes endsWithTag = toBytes("GameType\x00LevelName\x02\x00Hi\x03Health"s);
-    SummaryLines lines;
+    SummaryLines lines = nothingFound(endsWithTag.size());
     lines.levelName = "Hi";
-    lines.size = std::to_string(endsWithTag.size());
-    lines.health = "not found";
-    lines.spawn = "X not found Y not found Z not found";
+    lines.gameType = "Survival \n";
     dialogues.push_back({"AFailedWriteChangesNothing",
                          endsWithTag,
                          "x y Health 40 x",

@@ -56,12 +56,7 @@ std::vector<Dialogue> startupDialogues() {
                          {{"level.dat", world}, {"level.dat.copy", world}}});
   }
   {
-    SummaryLines lines;
-    lines.levelName = "";
-    lines.size = "0";
-    lines.gameType = "not found \n";
-    lines.health = "not found";
-    lines.spawn = "X not found Y not found Z not found";
+    SummaryLines lines = transcript::nothingFound(0);
     dialogues.push_back({"EmptyWorldIsNoError",
                          Bytes{},
                          "x\n",
@@ -73,12 +68,7 @@ std::vector<Dialogue> startupDialogues() {
     for (int i = 0; i < 5000; ++i) {
       garbage.push_back(static_cast<std::uint8_t>((i * 2654435761u) >> 13));
     }
-    SummaryLines lines;
-    lines.levelName = "";
-    lines.size = "5000";
-    lines.gameType = "not found \n";
-    lines.health = "not found";
-    lines.spawn = "X not found Y not found Z not found";
+    SummaryLines lines = transcript::nothingFound(garbage.size());
     dialogues.push_back({"GarbageWorldShowsNothingFound",
                          garbage,
                          "x\n",

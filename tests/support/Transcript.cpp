@@ -20,6 +20,16 @@ std::string summary(const SummaryLines& lines) {
          lines.spawn + "\n\n";
 }
 
+SummaryLines nothingFound(std::size_t size) {
+  SummaryLines lines;
+  lines.levelName = "";
+  lines.size = std::to_string(size);
+  lines.gameType = "not found \n";
+  lines.health = "not found";
+  lines.spawn = "X not found Y not found Z not found";
+  return lines;
+}
+
 std::string upToMenu(const SummaryLines& lines) {
   return kStartScreen + kLoading + summary(lines) + kMenuQuestion;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 // The tool's fixed texts as a user sees them, written out here independently of the tool's
@@ -89,6 +90,9 @@ struct SummaryLines {
   std::string spawn = "X 128 Y 64 Z 130";
 };
 std::string summary(const SummaryLines& lines);
+
+// The summary of a world of `size` bytes in which none of the fields is found.
+SummaryLines nothingFound(std::size_t size);
 
 // Start screen, loading line, summary and menu question: what every run with a world shows.
 std::string upToMenu(const SummaryLines& lines);
