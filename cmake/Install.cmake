@@ -18,10 +18,9 @@ set(CPACK_PACKAGE_VENDOR "ZORV Inventory Editor developers")
 set(CPACK_PACKAGE_CONTACT
     "ZORV Inventory Editor developers <zorv-inventory-editor@users.noreply.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "show and edit the saved world file of the game ZORV")
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_SOURCE_GENERATOR TGZ)
-set(CPACK_SOURCE_IGNORE_FILES "/\\.git/" "/build/")
+set(CPACK_SOURCE_IGNORE_FILES "/[.]git/" "/build/")
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
