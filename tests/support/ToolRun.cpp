@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -51,7 +52,17 @@ std::string readAll(int fd) {
   }
   ::alarm(kHangSeconds);
   std::string path = toolPath().string();
-  ::execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
+  if (options.wrapper.empty()) {
+    ::execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  std::vector<char*> arguments;
+  for (const std::string& argument : options.wrapper) {
+    arguments.push_back(const_cast<char*>(argument.c_str()));
+  }
+  arguments.push_back(path.data());
+  arguments.push_back(nullptr);
+  ::execvp(arguments[0], arguments.data());
   ::_exit(127);
 }
 

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 // What one run of the real executable printed and how it ended.
 struct ToolRun {
@@ -16,6 +17,9 @@ struct ToolRun {
 struct RunOptions {
   // Largest file the run may write, in bytes; writes past it fail instead of killing the run.
   std::optional<std::uint64_t> fileSizeLimit;
+  // Runs the tool under another program, such as strace: this command and its arguments, then
+  // the tool's path. The command is looked up in PATH. Empty: the tool runs by itself.
+  std::vector<std::string> wrapper;
 };
 
 // Runs the tool in folder with input as its whole standard input and TERM=dumb, so "clear"
