@@ -12,6 +12,8 @@
 class ByteStream {
  public:
   static constexpr int kEndOfFile = -1;
+  // Bytes read from or written to the file at a time.
+  static constexpr std::size_t kBufferSize = 1 << 16;
 
   static ByteStream openForReading(const std::string& name);
   // Creates the file, or truncates it if it exists.
@@ -59,8 +61,6 @@ class ByteStream {
 
   int refill();
   void flushBuffer();
-
-  static constexpr std::size_t kBufferSize = 1 << 16;
 
   std::FILE* file_ = nullptr;
   Mode mode_ = Mode::read;
