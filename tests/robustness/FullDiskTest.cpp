@@ -1,0 +1,245 @@
+// Runs each edit on a disk that fills up while the tool writes, inside each of the files it
+// writes in turn, and with a limit on the size of the files it may write. A run must either
+// finish the edit or say plainly what it could not write and leave level.dat as it was, with
+// no working files but level.dat.copy.
+
+#include <errno.h>
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "EditPaths.h"
+#include "ScratchFolder.h"
+#include "ToolRun.h"
+
+namespace {
+
+// Every file the tool writes takes several of its 64 KiB write buffers.
+constexpr std::uint64_t kFillerBytes = 300 * 1024;
+const std::string kBallast = "ballast";
+
+std::uint64_t pageSize() {
+  return static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
+}
+
+std::uint64_t pagesFor(std::uint64_t bytes) {
+  return (bytes + pageSize() - 1) / pageSize();
+}
+
+// A tmpfs of a given size mounted over a folder for as long as it lives.
+class TmpfsMount {
+ public:
+  TmpfsMount(const std::filesystem::path& at, std::uint64_t pages) : at_(at) {
+    std::string options = "size=" + std::to_string(pages * pageSize() / 1024) + "k";
+    if (::mount("tmpfs", at_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) == 0) {
+      mounted_ = true;
+    } else {
+      error_ = std::strerror(errno);
+    }
+  }
+  TmpfsMount(const TmpfsMount&) = delete;
+  TmpfsMount& operator=(const TmpfsMount&) = delete;
+  ~TmpfsMount() {
+    if (mounted_ && ::umount2(at_.c_str(), 0) != 0) {
+      ::umount2(at_.c_str(), MNT_DETACH);
+    }
+  }
+
+  bool mounted() const { return mounted_; }
+  const std::string& error() const { return error_; }
+
+ private:
+  std::filesystem::path at_;
+  bool mounted_ = false;
+  std::string error_;
+};
+
+std::optional<std::uint64_t> freePages(const std::filesystem::path& folder) {
+  struct statvfs disk {};
+  if (::statvfs(folder.c_str(), &disk) != 0 || disk.f_frsize != pageSize()) {
+    return std::nullopt;
+  }
+  return disk.f_bavail;
+}
+
+// Checks a run that may have met a full disk or the file size limit. failedFile is the file
+// the tool must name as the one it could not write, or nullopt when it must finish the edit.
+void expectFinishedOrPlainFailure(const ToolRun& run, const std::map<std::string, Bytes>& files,
+                                  const Bytes& loaded, const Bytes& edited,
+                                  const std::optional<std::string>& failedFile,
+                                  const std::vector<std::string>& alsoThere = {}) {
+  ASSERT_TRUE(run.exitedNormally) << "ended by signal " << run.signal;
+  EXPECT_EQ(run.exitStatus, 0);
+  if (!failedFile) {
+    EXPECT_TRUE(contains(run.output, kDone)) << run.output;
+    expectFolder(files, edited, loaded, loaded, edited, alsoThere);
+    return;
+  }
+  EXPECT_FALSE(contains(run.output, kDone)) << run.output;
+  if (*failedFile != "level.dat.copy") {
+    EXPECT_TRUE(contains(run.output, couldNotWrite(*failedFile) + std::string(kNothingChanged)))
+        << run.output;
+    expectFolder(files, loaded, loaded, loaded, edited, alsoThere);
+    return;
+  }
+  // The start copy itself could not be made: the run stops there, and what there is of the
+  // copy can only be the start of the world.
+  EXPECT_TRUE(contains(run.output, couldNotWrite(*failedFile) + "level.dat was not changed. \n"))
+      << run.output;
+  std::map<std::string, Bytes> others = files;
+  auto copy = others.find("level.dat.copy");
+  if (copy != others.end()) {
+    EXPECT_LT(copy->second.size(), loaded.size());
+    EXPECT_TRUE(std::equal(copy->second.begin(), copy->second.end(), loaded.begin()))
+        << "level.dat.copy is not the start of the world";
+    others.erase(copy);
+  }
+  expectFolder(others, loaded, std::nullopt, loaded, edited, alsoThere);
+}
+
+struct FullDiskCase {
+  std::string name;
+  std::string pathName;
+  std::uint64_t freePages;                // room left on the disk when the tool starts
+  std::optional<std::string> failedFile;  // the file the disk fills up in; none: there is room
+};
+
+std::ostream& operator<<(std::ostream& out, const FullDiskCase& diskCase) {
+  return out << diskCase.name << " (" << diskCase.freePages << " pages free)";
+}
+
+std::vector<FullDiskCase> fullDiskCases() {
+  std::vector<FullDiskCase> cases;
+  for (const EditPath& path : editingPaths(kFillerBytes)) {
+    // Every file the edit writes is as big as the world, and all of them are there at once
+    // until level.dat is replaced.
+    const std::uint64_t filePages = pagesFor(*sampleWorldSize(path.world));
+    const std::uint64_t files = path.writes.size();
+    for (std::uint64_t file = 0; file < files; ++file) {
+      for (std::uint64_t into :
+           {std::uint64_t{0}, std::uint64_t{1}, filePages / 2, filePages - 1}) {
+        cases.push_back({path.name + "_FullIn_" + identifier(path.writes[file]) + "_After" +
+                             std::to_string(into) + "Pages",
+                         path.name, file * filePages + into, path.writes[file]});
+      }
+    }
+    cases.push_back({path.name + "_ExactlyEnoughRoom", path.name, files * filePages, {}});
+    cases.push_back({path.name + "_RoomToSpare", path.name, files * filePages + 16, {}});
+  }
+  return cases;
+}
+
+class FullDiskTest : public ::testing::TestWithParam<FullDiskCase> {};
+
+TEST_P(FullDiskTest, FinishesOrFailsPlainly) {
+  const FullDiskCase& diskCase = GetParam();
+  const EditPath path = pathNamed(diskCase.pathName, kFillerBytes);
+  const Bytes loaded = path.loadedBytes();
+  const Bytes edited = path.editedBytes();
+  const std::uint64_t worldPages = pagesFor(loaded.size());
+
+  ScratchFolder folder;
+  TmpfsMount disk(folder.path(), worldPages * (path.writes.size() + 1) + diskCase.freePages + 64);
+  if (!disk.mounted()) {
+    GTEST_SKIP() << "cannot mount a tmpfs here (" << disk.error()
+                 << "); these tests need root or CAP_SYS_ADMIN";
+  }
+  folder.write("level.dat", loaded);
+  std::optional<std::uint64_t> free = freePages(folder.path());
+  ASSERT_TRUE(free && *free >= diskCase.freePages) << "the tmpfs is smaller than asked for";
+  folder.write(kBallast, Bytes((*free - diskCase.freePages) * pageSize(), 0));
+  ASSERT_EQ(freePages(folder.path()), diskCase.freePages) << "the ballast did not fill the disk";
+
+  ToolRun run = runTool(folder.path(), answersOf(parseScript(path.script), 0, SIZE_MAX));
+  expectFinishedOrPlainFailure(run, folder.files(), loaded, edited, diskCase.failedFile,
+                               {kBallast});
+}
+
+INSTANTIATE_TEST_SUITE_P(EditingPaths, FullDiskTest, ::testing::ValuesIn(fullDiskCases()),
+                         [](const auto& info) { return info.param.name; });
+
+// A world that ends right after a tag: the tool still writes the value after it, so the file
+// it writes is one byte longer than the world.
+struct WorldCut {
+  std::string after;  // where the search for the tag starts; empty: the start of the file
+  std::string tag;
+};
+
+Bytes cutAfterTag(const Bytes& world, const WorldCut& cut) {
+  auto from = world.begin();
+  if (!cut.after.empty()) {
+    from = std::search(world.begin(), world.end(), cut.after.begin(), cut.after.end());
+  }
+  auto at = std::search(from, world.end(), cut.tag.begin(), cut.tag.end());
+  if (at == world.end()) {
+    throw std::logic_error("the world has no " + cut.tag + " to cut after");
+  }
+  return Bytes(world.begin(), at + static_cast<std::ptrdiff_t>(cut.tag.size()));
+}
+
+struct LimitCase {
+  std::string name;
+  std::string pathName;
+  std::optional<WorldCut> cut;
+  // The largest file the tool may write: the world's size plus this, or exactly this when
+  // absolute.
+  std::int64_t limit;
+  bool absolute;
+  std::optional<std::string> failedFile;
+};
+
+std::ostream& operator<<(std::ostream& out, const LimitCase& limitCase) {
+  return out << limitCase.name;
+}
+
+const std::vector<LimitCase> kLimitCases = {
+    {"HealthNothingMayBeWritten", "Health", {}, 0, true, "level.dat.copy"},
+    {"HealthOneBuffer", "Health", {}, 65536, true, "level.dat.copy"},
+    {"HealthOneByteShort", "Health", {}, -1, false, "level.dat.copy"},
+    {"HealthJustRoom", "Health", {}, 0, false, {}},
+    {"GameModeOneBufferAndAByte", "GameMode", {}, 65537, true, "level.dat.copy"},
+    {"GameModeJustRoom", "GameMode", {}, 0, false, {}},
+    {"InventoryHalfTheWorld", "InventoryTwoCycles", {}, 150000, true, "level.dat.copy"},
+    {"InventoryJustRoom", "InventoryTwoCycles", {}, 0, false, {}},
+    {"HealthEditOutgrowsTheLimit", "Health", WorldCut{"", "Health"}, 0, false, "levelhealth.dat"},
+    {"GameModeEditOutgrowsTheLimit", "GameMode", WorldCut{"", "GameType"}, 0, false,
+     "level.dat.gametypechanger"},
+    {"CountPassOutgrowsTheLimit", "InventoryTwoCycles",
+     WorldCut{std::string("Slot\x0d", 5), "Count"}, 0, false, "level.dat.countfinder"},
+};
+
+class FileSizeLimitTest : public ::testing::TestWithParam<LimitCase> {};
+
+TEST_P(FileSizeLimitTest, FinishesOrFailsPlainly) {
+  const LimitCase& limitCase = GetParam();
+  const EditPath path = pathNamed(limitCase.pathName, kFillerBytes);
+  Bytes loaded = path.loadedBytes();
+  Bytes edited = path.editedBytes();
+  if (limitCase.cut) {
+    loaded = cutAfterTag(loaded, *limitCase.cut);
+    edited = loaded;  // such a world is never edited: the limit stops it
+  }
+  RunOptions options;
+  options.fileSizeLimit = static_cast<std::uint64_t>(
+      limitCase.absolute ? limitCase.limit
+                         : static_cast<std::int64_t>(loaded.size()) + limitCase.limit);
+
+  ScratchFolder folder;
+  folder.write("level.dat", loaded);
+  ToolRun run = runTool(folder.path(), answersOf(parseScript(path.script), 0, SIZE_MAX), options);
+  expectFinishedOrPlainFailure(run, folder.files(), loaded, edited, limitCase.failedFile);
+}
+
+INSTANTIATE_TEST_SUITE_P(EditingPaths, FileSizeLimitTest, ::testing::ValuesIn(kLimitCases),
+                         [](const auto& info) { return info.param.name; });
+
+}  // namespace
