@@ -27,14 +27,18 @@ std::uint64_t copyAllBytes(ByteStream& in, ByteStream& out) {
 }  // namespace
 
 std::optional<std::uint64_t> makeStartCopy(Console& console) {
-  // Both are opened before either is checked, so the copy exists even without a world.
   ByteStream world = ByteStream::openForReading(files::kWorld);
-  ByteStream copy = ByteStream::create(files::kStartCopy);
   if (!world.isOpen()) {
+    // An empty copy marks the attempt, but a copy left by an earlier run may be the only
+    // backup of a world the user has already moved away: it is never truncated here.
+    if (!ByteStream::openForReading(files::kStartCopy).isOpen()) {
+      ByteStream::create(files::kStartCopy);
+    }
     console.print(kMissingWorldBlock);
     console.print(kMissingWorldBlock);
     return std::nullopt;
   }
+  ByteStream copy = ByteStream::create(files::kStartCopy);
   FileStatus status = FileStatus::ok();
   std::uint64_t size = 0;
   if (!copy.isOpen()) {

@@ -42,6 +42,13 @@ TEST_F(WorkingFilesTest, AMissingWorldShowsTheErrorBlockTwiceAndLeavesAnEmptyCop
   EXPECT_EQ(folder.files(), (std::map<std::string, Bytes>{{"level.dat.copy", {}}}));
 }
 
+TEST_F(WorkingFilesTest, AMissingWorldNeverTruncatesAnEarlierCopy) {
+  folder.write("level.dat.copy", toBytes("the only backup"));
+  EXPECT_EQ(makeStartCopy(console), std::nullopt);
+  EXPECT_EQ(folder.files(),
+            (std::map<std::string, Bytes>{{"level.dat.copy", toBytes("the only backup")}}));
+}
+
 TEST_F(WorkingFilesTest, ReplacementPutsTheWorkingFileInPlaceAndKeepsIt) {
   folder.write("level.dat", toBytes("old world"));
   folder.write("work", toBytes("new world"));
