@@ -1,0 +1,253 @@
+// Throughput of one full streaming pass over a large, page-cached world, side by side with a
+// plain block copy of the same file in the same run.
+//
+//   zorv-streaming-bench --folder DIR [--world-mib N] [benchmark options]
+//
+// The world (N MiB of filler, 256 by default) is generated as DIR/level.dat; the passes write
+// their outputs next to it, under the tool's own file names. At the end a table gives each
+// pass's speed and its time relative to the plain copy: the passes that sync to disk are set
+// against a plain copy that syncs too.
+
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "SampleWorld.h"
+#include "console/Console.h"
+#include "worldfile/TagNames.h"
+#include "worldfile/TagRewriter.h"
+#include "worldfile/WorkingFiles.h"
+
+namespace {
+
+std::uint64_t worldBytes = 0;
+
+[[noreturn]] void die(const std::string& why) {
+  std::fprintf(stderr, "zorv-streaming-bench: %s\n", why.c_str());
+  std::exit(1);
+}
+
+// read() and write() with a 1 MiB buffer: what any copy of the file costs at least.
+void plainCopy(const char* from, const char* to, bool sync) {
+  static std::vector<char> buffer(1 << 20);
+  int in = ::open(from, O_RDONLY | O_CLOEXEC);
+  int out = ::open(to, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (in < 0 || out < 0) {
+    die("cannot open the plain copy's files");
+  }
+  for (;;) {
+    ssize_t got = ::read(in, buffer.data(), buffer.size());
+    if (got < 0) {
+      die("plain copy: read failed");
+    }
+    if (got == 0) {
+      break;
+    }
+    for (ssize_t done = 0; done < got;) {
+      ssize_t put = ::write(out, buffer.data() + done, static_cast<std::size_t>(got - done));
+      if (put < 0) {
+        die("plain copy: write failed");
+      }
+      done += put;
+    }
+  }
+  if ((sync && ::fsync(out) != 0) || ::close(out) != 0 || ::close(in) != 0) {
+    die("plain copy: sync or close failed");
+  }
+}
+
+void expectOk(const FileStatus& status) {
+  if (!status.isOk()) {
+    die(describe(status));
+  }
+}
+
+// Every pass is one iteration over the whole world.
+template <typename Pass>
+void runPass(benchmark::State& state, Pass pass) {
+  for (auto _ : state) {
+    pass();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * worldBytes));
+}
+
+// Slots 9 to 44, the whole backpack, chosen with value bytes of the given length.
+SlotValues backpack(std::size_t length) {
+  SlotValues values{};
+  for (std::size_t slot = 9; slot < 45; ++slot) {
+    values[slot] = ValueBytes{{static_cast<std::uint8_t>(slot), 0}, length};
+  }
+  return values;
+}
+
+void PlainCopy(benchmark::State& state) {
+  runPass(state, [] { plainCopy("level.dat", "plain.copy", false); });
+}
+void PlainCopyAndSync(benchmark::State& state) {
+  runPass(state, [] { plainCopy("level.dat", "plain.copy", true); });
+}
+void StartCopy(benchmark::State& state) {
+  runPass(state, [] {
+    std::istringstream in;
+    std::ostringstream out;
+    Console console(in, out);
+    if (makeStartCopy(console) != worldBytes) {
+      die("makeStartCopy: " + out.str());
+    }
+  });
+}
+// makeStartCopy's copy loop without its sync: copyFile shares it.
+void StartCopyWithoutSync(benchmark::State& state) {
+  runPass(state, [] { expectOk(copyFile(files::kWorld, files::kStartCopy)); });
+}
+void RewriteAfterTag(benchmark::State& state) {
+  runPass(state,
+          [] { expectOk(rewriteAfterTag(files::kWorld, files::kHealthEdit, tags::kHealth, 30)); });
+}
+void RewriteSelectedCount(benchmark::State& state) {
+  const SlotValues values = backpack(1);
+  runPass(state, [&] {
+    expectOk(rewriteSelected(files::kWorld, files::kCountPass, values, tags::kCount));
+  });
+}
+void RewriteSelectedId(benchmark::State& state) {
+  const SlotValues values = backpack(2);
+  runPass(state,
+          [&] { expectOk(rewriteSelected(files::kWorld, files::kBlockPass, values, tags::kId)); });
+}
+void ReplacementPrepare(benchmark::State& state) {
+  runPass(state, [] {
+    WorldReplacement replacement;  // never committed: it removes its file again
+    expectOk(replacement.prepare(files::kWorld));
+  });
+}
+
+struct Row {
+  std::string name;
+  std::string against;  // the plain copy it is compared with
+};
+
+const std::vector<Row> kRows = {
+    {"PlainCopy", ""},
+    {"PlainCopyAndSync", ""},
+    {"StartCopy", "PlainCopyAndSync"},
+    {"StartCopyWithoutSync", "PlainCopy"},
+    {"RewriteAfterTag", "PlainCopy"},
+    {"RewriteSelectedCount", "PlainCopy"},
+    {"RewriteSelectedId", "PlainCopy"},
+    {"ReplacementPrepare", "PlainCopyAndSync"},
+};
+
+// Keeps the usual console output and remembers each benchmark's median seconds per pass.
+class TableReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      if (run.error_occurred || run.iterations == 0) {
+        continue;
+      }
+      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+      const bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
+      if (median || single) {
+        // An aggregate's accumulated time is over its "iterations", the repetitions, too.
+        secondsPerPass_[run.run_name.function_name] =
+            run.real_accumulated_time / static_cast<double>(run.iterations);
+      }
+    }
+  }
+
+  void printTable() const {
+    const double mib = static_cast<double>(worldBytes) / (1 << 20);
+    std::printf("\nOne pass over a %.1f MiB world (median):\n\n", mib);
+    std::printf("| %-22s | %9s | %8s | %-26s |\n", "pass", "ms", "MiB/s", "time / plain copy");
+    std::printf("|%s|%s|%s|%s|\n", std::string(24, '-').c_str(), std::string(11, '-').c_str(),
+                std::string(10, '-').c_str(), std::string(28, '-').c_str());
+    for (const Row& row : kRows) {
+      const auto found = secondsPerPass_.find(row.name);
+      if (found == secondsPerPass_.end()) {
+        continue;
+      }
+      const double seconds = found->second;
+      std::string ratio = "-";
+      const auto base = secondsPerPass_.find(row.against);
+      if (base != secondsPerPass_.end()) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%.2fx %s", seconds / base->second,
+                      row.against == "PlainCopy" ? "(no sync)" : "(both sync)");
+        ratio = text;
+      }
+      std::printf("| %-22s | %9.1f | %8.0f | %-26s |\n", row.name.c_str(), seconds * 1e3,
+                  mib / seconds, ratio.c_str());
+    }
+  }
+
+ private:
+  std::map<std::string, double> secondsPerPass_;
+};
+
+}  // namespace
+
+BENCHMARK(PlainCopy)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(StartCopyWithoutSync)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(RewriteAfterTag)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(RewriteSelectedCount)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(RewriteSelectedId)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(PlainCopyAndSync)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(StartCopy)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ReplacementPrepare)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+int main(int argc, char** argv) {
+  std::string folder;
+  std::uint64_t worldMib = 256;
+  std::vector<char*> rest = {argv[0]};
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--folder" && i + 1 < argc) {
+      folder = argv[++i];
+    } else if (arg == "--world-mib" && i + 1 < argc) {
+      worldMib = std::strtoull(argv[++i], nullptr, 10);
+    } else {
+      rest.push_back(argv[i]);
+    }
+  }
+  if (folder.empty()) {
+    die("usage: zorv-streaming-bench --folder DIR [--world-mib N] [benchmark options]");
+  }
+  if (::chdir(folder.c_str()) != 0) {
+    die("cannot enter " + folder);
+  }
+  SampleWorldOptions options;
+  options.fillerBytes = worldMib << 20;
+  if (!writeSampleWorld(files::kWorld, options)) {
+    die("cannot write the sample world");
+  }
+  worldBytes = *sampleWorldSize(options);
+
+  int restCount = static_cast<int>(rest.size());
+  benchmark::Initialize(&restCount, rest.data());
+  if (benchmark::ReportUnrecognizedArguments(restCount, rest.data())) {
+    return 1;
+  }
+  // Read once so every pass starts from the page cache.
+  plainCopy(files::kWorld.c_str(), "plain.copy", false);
+  TableReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.printTable();
+  for (const char* name : {"plain.copy", "level.dat.copy", "levelhealth.dat",
+                           "level.dat.countfinder", "level.dat.USETHISONEMAN"}) {
+    std::remove(name);
+  }
+  benchmark::Shutdown();
+  return 0;
+}
