@@ -58,7 +58,8 @@ void applyEdits(Console& console, const PendingEdits& edits) {
   WorldReplacement replacement;
   FileStatus status = runPasses(edits, replacement);
   if (!status.isOk()) {
-    reportFailedEdit(console, status, {files::kCountPass, files::kBlockPass, files::kItemPass});
+    reportFailedEdit(console, status,
+                     {files::kCountPass, files::kBlockPass, files::kItemPass, files::kReplacement});
     return;
   }
   console.print("DONE! \n");

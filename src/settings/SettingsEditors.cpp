@@ -28,7 +28,7 @@ bool rewriteAndPrepare(Console& console, const std::string& workingFile, std::st
     status = replacement.prepare(workingFile);
   }
   if (!status.isOk()) {
-    reportFailedEdit(console, status, {workingFile});
+    reportFailedEdit(console, status, {workingFile, files::kReplacement});
     return false;
   }
   return true;

@@ -1,6 +1,7 @@
 #include "worldfile/WorkingFiles.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <string_view>
 
 #include "console/Console.h"
@@ -31,7 +32,8 @@ std::optional<std::uint64_t> makeStartCopy(Console& console) {
   if (!world.isOpen()) {
     // An empty copy marks the attempt, but a copy left by an earlier run may be the only
     // backup of a world the user has already moved away: it is never truncated here.
-    if (!ByteStream::openForReading(files::kStartCopy).isOpen()) {
+    std::error_code ignored;
+    if (!std::filesystem::exists(files::kStartCopy, ignored)) {
       ByteStream::create(files::kStartCopy);
     }
     console.print(kMissingWorldBlock);
