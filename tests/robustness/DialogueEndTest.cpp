@@ -112,7 +112,7 @@ TEST_P(DialogueEndTest, EndsCleanly) {
   }
   const bool copyRemoved =
       endCase.expect == Expect::wholeDialogue && endCase.path.ending == Ending::refusedCopyRemoved;
-  expectFolder(folder.files(), edits ? edited : loaded,
+  expectFolder(filesIn(folder.path()), edits ? edited : loaded,
                copyRemoved ? std::nullopt : std::optional<Bytes>(loaded), loaded, edited);
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
@@ -81,6 +82,11 @@ std::string whichWorld(const Bytes& actual, const Bytes& loaded, const Bytes& ed
 void expectFolder(const std::map<std::string, Bytes>& files, const Bytes& world,
                   const std::optional<Bytes>& copy, const Bytes& loaded, const Bytes& edited,
                   const std::vector<std::string>& alsoThere = {});
+
+// What ScratchFolder::files() and read() give, read in bulk: the sanitized build reads byte by
+// byte through stream iterators many times slower, and these tests read many big files.
+std::map<std::string, Bytes> filesIn(const std::filesystem::path& folder);
+Bytes readFile(const std::filesystem::path& file);
 
 // Turns any text into letters, digits and underscores, for test names.
 std::string identifier(std::string_view text);

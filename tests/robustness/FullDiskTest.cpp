@@ -148,7 +148,8 @@ TEST_P(FullDiskTest, FinishesOrFailsPlainly) {
   const std::uint64_t worldPages = pagesFor(loaded.size());
 
   ScratchFolder folder;
-  TmpfsMount disk(folder.path(), worldPages * (path.writes.size() + 1) + diskCase.freePages + 64);
+  // A few pages more than the world and the room asked for; the ballast takes them.
+  TmpfsMount disk(folder.path(), worldPages + diskCase.freePages + 8);
   if (!disk.mounted()) {
     GTEST_SKIP() << "cannot mount a tmpfs here (" << disk.error()
                  << "); these tests need root or CAP_SYS_ADMIN";
@@ -160,7 +161,7 @@ TEST_P(FullDiskTest, FinishesOrFailsPlainly) {
   ASSERT_EQ(freePages(folder.path()), diskCase.freePages) << "the ballast did not fill the disk";
 
   ToolRun run = runTool(folder.path(), answersOf(parseScript(path.script), 0, SIZE_MAX));
-  expectFinishedOrPlainFailure(run, folder.files(), loaded, edited, diskCase.failedFile,
+  expectFinishedOrPlainFailure(run, filesIn(folder.path()), loaded, edited, diskCase.failedFile,
                                {kBallast});
 }
 
@@ -236,7 +237,7 @@ TEST_P(FileSizeLimitTest, FinishesOrFailsPlainly) {
   ScratchFolder folder;
   folder.write("level.dat", loaded);
   ToolRun run = runTool(folder.path(), answersOf(parseScript(path.script), 0, SIZE_MAX), options);
-  expectFinishedOrPlainFailure(run, folder.files(), loaded, edited, limitCase.failedFile);
+  expectFinishedOrPlainFailure(run, filesIn(folder.path()), loaded, edited, limitCase.failedFile);
 }
 
 INSTANTIATE_TEST_SUITE_P(EditingPaths, FileSizeLimitTest, ::testing::ValuesIn(kLimitCases),

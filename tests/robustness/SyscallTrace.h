@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+// Running the tool under strace: listing the system calls it makes, and making one of them
+// kill it or fail.
+
+#if defined(__SANITIZE_ADDRESS__)
+#define ZORV_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZORV_SANITIZED 1
+#endif
+#endif
+
+// A sanitized tool runs several times slower under strace, so its tests pick fewer moments.
+#ifdef ZORV_SANITIZED
+inline constexpr bool kSanitized = true;
+#else
+inline constexpr bool kSanitized = false;
+#endif
+
+// One system call of an uninterrupted run.
+struct TracedCall {
+  std::string name;    // "openat", "write", ...
+  std::size_t number;  // among the calls of this name, counted from 1: strace's "when"
+  std::string file;    // the file of the tool's folder it works on; empty for any other
+  std::string line;    // as strace shows it
+};
+
+// Why strace cannot be used here, or empty when it can.
+std::string straceUnavailable();
+
+// Runs the tool in folder with input under strace and lists its calls to the named system
+// calls, in order. Only the tool itself is traced, not the children that clear the screen.
+// Names the system does not have are left out.
+std::vector<TracedCall> traceCalls(const std::filesystem::path& folder, const std::string& input,
+                                   const std::vector<std::string>& syscalls);
+
+// A RunOptions wrapper that makes the tool's call number `when` to `syscall` do `action`
+// instead, such as "signal=KILL" or "error=ENOSPC". With -D the tool stays the harness's own
+// child, so the hang alarm and the exit status are the tool's own.
+std::vector<std::string> straceInjecting(const std::string& syscall, std::size_t when,
+                                         const std::string& action);
+
+// `count` of the points, spread evenly from the first to the last; all of them when there are
+// no more than that.
+template <class T>
+std::vector<T> spreadOver(const std::vector<T>& points, std::size_t count) {
+  if (points.size() <= count || count < 2) {
+    return points;
+  }
+  std::vector<T> spread;
+  for (std::size_t i = 0; i < count; ++i) {
+    spread.push_back(points[i * (points.size() - 1) / (count - 1)]);
+  }
+  return spread;
+}
