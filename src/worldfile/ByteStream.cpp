@@ -1,5 +1,7 @@
 #include "worldfile/ByteStream.h"
 
+#include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "worldfile/Platform.h"
@@ -49,19 +51,23 @@ ByteStream::~ByteStream() {
 }
 
 int ByteStream::refill() {
+  return refillBuffer() ? *next_++ : kEndOfFile;
+}
+
+bool ByteStream::refillBuffer() {
   if (file_ == nullptr || mode_ != Mode::read || failed_) {
-    return kEndOfFile;
+    return false;
   }
   std::size_t got = std::fread(buffer_.get(), 1, kBufferSize, file_);
   if (got == 0) {
     if (std::ferror(file_)) {
       failed_ = true;
     }
-    return kEndOfFile;
+    return false;
   }
   next_ = buffer_.get();
   end_ = next_ + got;
-  return *next_++;
+  return true;
 }
 
 void ByteStream::flushBuffer() {
@@ -71,6 +77,27 @@ void ByteStream::flushBuffer() {
   }
   // After a failure the bytes are dropped: the stream reports failure at close either way.
   next_ = buffer_.get();
+}
+
+void ByteStream::writeBytesPastBuffer(std::span<const std::uint8_t> bytes) {
+  while (!bytes.empty()) {
+    if (next_ == end_) {
+      flushBuffer();
+    }
+    if (next_ == buffer_.get() && bytes.size() >= kBufferSize) {
+      // Whole buffers go to the file straight from where they are.
+      std::size_t whole = bytes.size() - bytes.size() % kBufferSize;
+      if (!failed_ && std::fwrite(bytes.data(), 1, whole, file_) != whole) {
+        failed_ = true;
+      }
+      bytes = bytes.subspan(whole);
+      continue;
+    }
+    std::size_t room = std::min(bytes.size(), static_cast<std::size_t>(end_ - next_));
+    std::memcpy(next_, bytes.data(), room);
+    next_ += room;
+    bytes = bytes.subspan(room);
+  }
 }
 
 bool ByteStream::syncToDisk() {

@@ -3,12 +3,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
+#include <span>
 #include <string>
 
-// A file read or written one byte at a time. This is on every byte of every pass, so the byte
-// operations are inline and work on our own buffer; the file is only touched once a buffer is
-// used up or full.
+// A file read or written one byte at a time, or a span at a time where the copy loops can.
+// This is on every byte of every pass, so the byte and span operations are inline and work on
+// our own buffer; the file is only touched once a buffer is used up or full.
 class ByteStream {
  public:
   static constexpr int kEndOfFile = -1;
@@ -46,6 +48,29 @@ class ByteStream {
     *next_++ = static_cast<std::uint8_t>(value);
   }
 
+  // Span access for the copy loops, which move runs of bytes at a time. Reading then writing
+  // a span this way is the same as reading and writing its bytes one by one.
+
+  // The bytes read from the file and not yet taken; empty once they are all taken.
+  std::span<const std::uint8_t> buffered() const { return {next_, end_}; }
+  // Refills buffered() when it is empty; false when the file has ended (or a read failed).
+  bool fill() { return next_ < end_ || refillBuffer(); }
+  // Takes the first count bytes of buffered().
+  void take(std::size_t count) { next_ += count; }
+
+  // Writes bytes as if one by one.
+  void writeBytes(std::span<const std::uint8_t> bytes) {
+    if (bytes.empty()) {
+      return;
+    }
+    if (bytes.size() <= static_cast<std::size_t>(end_ - next_)) {
+      std::memcpy(next_, bytes.data(), bytes.size());
+      next_ += bytes.size();
+    } else {
+      writeBytesPastBuffer(bytes);
+    }
+  }
+
   // True once any read, write or flush has failed.
   bool failed() const { return failed_; }
 
@@ -60,7 +85,9 @@ class ByteStream {
   ByteStream(std::FILE* file, Mode mode);
 
   int refill();
+  bool refillBuffer();
   void flushBuffer();
+  void writeBytesPastBuffer(std::span<const std::uint8_t> bytes);
 
   std::FILE* file_ = nullptr;
   Mode mode_ = Mode::read;

@@ -7,18 +7,19 @@
 
 namespace {
 
-// Copies bytes until matcher completes; false when the input ended first.
+// Copies bytes until matcher completes; false when the input ended first. The runs between
+// candidate tag starts are copied a buffer's worth at a time.
 bool copyThroughTag(ByteStream& in, ByteStream& out, TagMatcher& matcher) {
-  for (;;) {
-    int byte = in.readByte();
-    if (byte == ByteStream::kEndOfFile) {
-      return false;
-    }
-    out.writeByte(byte);
-    if (matcher.feed(byte)) {
+  while (in.fill()) {
+    const std::span<const std::uint8_t> bytes = in.buffered();
+    const TagMatcher::Scan scan = matcher.scan(bytes);
+    out.writeBytes(bytes.first(scan.fed));
+    in.take(scan.fed);
+    if (scan.matched) {
       return true;
     }
   }
+  return false;
 }
 
 // The old value bytes are dropped one for one, even past the end of the input.

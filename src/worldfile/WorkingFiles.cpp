@@ -16,11 +16,14 @@ constexpr std::string_view kMissingWorldBlock =
     "Are you useing a level.dat? \n"
     "If so, contact your developer \n";
 
+// A buffer at a time: the input's buffer goes to the file as it is.
 std::uint64_t copyAllBytes(ByteStream& in, ByteStream& out) {
   std::uint64_t count = 0;
-  for (int byte = in.readByte(); byte != ByteStream::kEndOfFile; byte = in.readByte()) {
-    out.writeByte(byte);
-    ++count;
+  while (in.fill()) {
+    const std::span<const std::uint8_t> bytes = in.buffered();
+    out.writeBytes(bytes);
+    in.take(bytes.size());
+    count += bytes.size();
   }
   return count;
 }
