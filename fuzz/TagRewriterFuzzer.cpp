@@ -3,9 +3,11 @@
 // Input layout: option bytes first (which copy, which tag, the new value or slot values, and
 // whether to stretch the world across a stream buffer edge), then the world itself.
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -121,8 +123,7 @@ void checkSameAsModel(const Bytes& in, const Bytes& out, const Expected& e,
   }
 }
 
-// The production matcher and the model agree on every byte, the end marker included, and the
-// bulk scan consumes exactly what feeding one byte at a time would.
+// The production matcher and the model agree on every byte, the end marker included.
 void checkMatcher(std::string_view pattern, const Bytes& world) {
   TagMatcher real(pattern);
   ModelMatcher model(pattern);
@@ -132,6 +133,43 @@ void checkMatcher(std::string_view pattern, const Bytes& world) {
       fail("matcher differs from the model at byte " + std::to_string(i) + " of " +
            printable(world));
     }
+  }
+}
+
+// The bulk scan, over the world cut into pieces of fuzzed sizes (or in one piece when cut is
+// 0), finds the tag ends the model finds byte by byte.
+void checkScan(std::string_view pattern, const Bytes& world, std::uint8_t cut) {
+  std::vector<std::size_t> expected;
+  ModelMatcher model(pattern);
+  for (std::size_t i = 0; i < world.size(); ++i) {
+    if (model.feed(world[i])) {
+      expected.push_back(i);
+    }
+  }
+  std::vector<std::size_t> found;
+  TagMatcher real(pattern);
+  std::uint32_t random = cut;
+  for (std::size_t at = 0; at < world.size();) {
+    random = random * 1103515245u + 12345u;
+    const std::size_t left = world.size() - at;
+    const std::size_t piece =
+        cut == 0 ? left : std::min<std::size_t>(left, 1 + (random >> 16) % (2u * cut));
+    std::span<const std::uint8_t> bytes(world.data() + at, piece);
+    while (!bytes.empty()) {
+      const TagMatcher::Scan scan = real.scan(bytes);
+      if (scan.fed == 0 || scan.fed > bytes.size() || (!scan.matched && scan.fed != bytes.size())) {
+        fail("scan fed " + std::to_string(scan.fed) + " of " + std::to_string(bytes.size()));
+      }
+      at += scan.fed;
+      if (scan.matched) {
+        found.push_back(at - 1);
+      }
+      bytes = bytes.subspan(scan.fed);
+    }
+  }
+  if (found != expected) {
+    fail("scan in pieces of up to " + std::to_string(2 * cut) +
+         " finds other tags than the model in " + printable(world));
   }
 }
 
@@ -188,6 +226,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     checkMatcher(chosenTag, world);
+    checkScan(chosenTag, world, shift);
     writeFile(kInput, world);
     check(rewriteAfterTag(kInput, kOutput, chosenTag, value).isOk(), "rewriteAfterTag failed");
     const Bytes out = readFile(kOutput);
@@ -235,6 +274,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   checkMatcher(tags::kSlot, world);
   checkMatcher(valueTag, world);
+  checkScan(valueTag, world, seed);
   writeFile(kInput, world);
   check(rewriteSelected(kInput, kOutput, values, valueTag).isOk(), "rewriteSelected failed");
   const Bytes out = readFile(kOutput);
