@@ -18,12 +18,14 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "SampleWorld.h"
 #include "console/Console.h"
+#include "worldfile/ByteStream.h"
 #include "worldfile/TagNames.h"
 #include "worldfile/TagRewriter.h"
 #include "worldfile/WorkingFiles.h"
@@ -37,9 +39,10 @@ std::uint64_t worldBytes = 0;
   std::exit(1);
 }
 
-// read() and write() with a 1 MiB buffer: what any copy of the file costs at least.
-void plainCopy(const char* from, const char* to, bool sync) {
-  static std::vector<char> buffer(1 << 20);
+// read() and write() with a 1 MiB buffer (or a smaller one): what a copy of the file costs.
+void plainCopy(const char* from, const char* to, bool sync, std::size_t bufferSize = 1 << 20) {
+  static std::vector<char> storage(1 << 20);
+  const std::span<char> buffer(storage.data(), bufferSize);
   int in = ::open(from, O_RDONLY | O_CLOEXEC);
   int out = ::open(to, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (in < 0 || out < 0) {
@@ -72,10 +75,15 @@ void expectOk(const FileStatus& status) {
   }
 }
 
-// Every pass is one iteration over the whole world.
+// Every pass is one iteration over the whole world. The output of the iteration before is
+// removed untimed: freeing its cached pages when a pass truncates it would be timed otherwise,
+// and the tool itself always writes files that are not there yet.
 template <typename Pass>
-void runPass(benchmark::State& state, Pass pass) {
+void runPass(benchmark::State& state, const std::string& output, Pass pass) {
   for (auto _ : state) {
+    state.PauseTiming();
+    std::remove(output.c_str());
+    state.ResumeTiming();
     pass();
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * worldBytes));
@@ -91,13 +99,18 @@ SlotValues backpack(std::size_t length) {
 }
 
 void PlainCopy(benchmark::State& state) {
-  runPass(state, [] { plainCopy("level.dat", "plain.copy", false); });
+  runPass(state, "plain.copy", [] { plainCopy("level.dat", "plain.copy", false); });
+}
+// The same with the tool's buffer size, which fits the CPU's L2 cache where 1 MiB may not.
+void PlainCopySmallBuffer(benchmark::State& state) {
+  runPass(state, "plain.copy",
+          [] { plainCopy("level.dat", "plain.copy", false, ByteStream::kBufferSize); });
 }
 void PlainCopyAndSync(benchmark::State& state) {
-  runPass(state, [] { plainCopy("level.dat", "plain.copy", true); });
+  runPass(state, "plain.copy", [] { plainCopy("level.dat", "plain.copy", true); });
 }
 void StartCopy(benchmark::State& state) {
-  runPass(state, [] {
+  runPass(state, files::kStartCopy, [] {
     std::istringstream in;
     std::ostringstream out;
     Console console(in, out);
@@ -108,28 +121,36 @@ void StartCopy(benchmark::State& state) {
 }
 // makeStartCopy's copy loop without its sync: copyFile shares it.
 void StartCopyWithoutSync(benchmark::State& state) {
-  runPass(state, [] { expectOk(copyFile(files::kWorld, files::kStartCopy)); });
+  runPass(state, files::kStartCopy, [] { expectOk(copyFile(files::kWorld, files::kStartCopy)); });
 }
 void RewriteAfterTag(benchmark::State& state) {
-  runPass(state,
+  runPass(state, files::kHealthEdit,
           [] { expectOk(rewriteAfterTag(files::kWorld, files::kHealthEdit, tags::kHealth, 30)); });
 }
 void RewriteSelectedCount(benchmark::State& state) {
   const SlotValues values = backpack(1);
-  runPass(state, [&] {
+  runPass(state, files::kCountPass, [&] {
     expectOk(rewriteSelected(files::kWorld, files::kCountPass, values, tags::kCount));
   });
 }
 void RewriteSelectedId(benchmark::State& state) {
   const SlotValues values = backpack(2);
-  runPass(state,
+  runPass(state, files::kBlockPass,
           [&] { expectOk(rewriteSelected(files::kWorld, files::kBlockPass, values, tags::kId)); });
 }
+// prepare() alone: the replacement it leaves is removed untimed, as commit() would have
+// renamed it instead.
 void ReplacementPrepare(benchmark::State& state) {
-  runPass(state, [] {
-    WorldReplacement replacement;  // never committed: it removes its file again
-    expectOk(replacement.prepare(files::kWorld));
-  });
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto replacement = std::make_unique<WorldReplacement>();
+    state.ResumeTiming();
+    expectOk(replacement->prepare(files::kWorld));
+    state.PauseTiming();
+    replacement.reset();
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * worldBytes));
 }
 
 struct Row {
@@ -139,6 +160,7 @@ struct Row {
 
 const std::vector<Row> kRows = {
     {"PlainCopy", ""},
+    {"PlainCopySmallBuffer", "PlainCopy"},
     {"PlainCopyAndSync", ""},
     {"StartCopy", "PlainCopyAndSync"},
     {"StartCopyWithoutSync", "PlainCopy"},
@@ -151,6 +173,8 @@ const std::vector<Row> kRows = {
 // Keeps the usual console output and remembers each benchmark's median seconds per pass.
 class TableReporter : public benchmark::ConsoleReporter {
  public:
+  TableReporter() : ConsoleReporter(OO_Tabular) {}
+
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
@@ -199,6 +223,7 @@ class TableReporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 BENCHMARK(PlainCopy)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(PlainCopySmallBuffer)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(StartCopyWithoutSync)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(RewriteAfterTag)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(RewriteSelectedCount)->Unit(benchmark::kMillisecond)->UseRealTime();
