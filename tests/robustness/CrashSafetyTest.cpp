@@ -114,7 +114,7 @@ TEST_P(CrashSafetyTest, LevelDatIsAlwaysWhole) {
     ScratchFolder folder;
     folder.write("level.dat", loaded);
     RunOptions options;
-    options.wrapper = straceInjecting(call.name, call.number, "signal=KILL");
+    options.wrapper = straceInjecting(call.name, call.number, "signal=KILL", true);
     ToolRun run = runTool(folder.path(), input, options);
     ASSERT_FALSE(run.exitedNormally) << "the tool was not killed; it printed:\n" << run.output;
     ASSERT_EQ(run.signal, SIGKILL);

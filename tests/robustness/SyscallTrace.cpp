@@ -114,11 +114,15 @@ std::vector<TracedCall> traceCalls(const std::filesystem::path& folder, const st
 }
 
 std::vector<std::string> straceInjecting(const std::string& syscall, std::size_t when,
-                                         const std::string& action) {
-  return {"strace", "-D",
-          "-f",     "-qq",
-          "-o",     "/dev/null",
-          "-e",     "trace=" + syscall,
-          "-e",     "inject=" + syscall + ":" + action + ":when=" + std::to_string(when),
-          "-E",     sanitizerOptions()};
+                                         const std::string& action, bool followChildren) {
+  std::vector<std::string> command = {"strace", "-D", "-qq", "-o", "/dev/null"};
+  if (followChildren) {
+    // Not with --seccomp-bpf, which would be faster: strace 6.1 then injects nothing.
+    command.push_back("-f");
+  }
+  command.insert(command.end(),
+                 {"-e", "trace=" + syscall, "-e",
+                  "inject=" + syscall + ":" + action + ":when=" + std::to_string(when), "-E",
+                  sanitizerOptions()});
+  return command;
 }

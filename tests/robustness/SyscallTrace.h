@@ -42,9 +42,11 @@ std::vector<TracedCall> traceCalls(const std::filesystem::path& folder, const st
 
 // A RunOptions wrapper that makes the tool's call number `when` to `syscall` do `action`
 // instead, such as "signal=KILL" or "error=ENOSPC". With -D the tool stays the harness's own
-// child, so the hang alarm and the exit status are the tool's own.
+// child, so the hang alarm and the exit status are the tool's own. followChildren also traces
+// the children that clear the screen, which makes each run several times slower; each process
+// counts its own calls.
 std::vector<std::string> straceInjecting(const std::string& syscall, std::size_t when,
-                                         const std::string& action);
+                                         const std::string& action, bool followChildren);
 
 // `count` of the points, spread evenly from the first to the last; all of them when there are
 // no more than that.
