@@ -64,8 +64,14 @@ std::vector<EndCase> endCases() {
       std::string name = cut == steps.size() ? path.name + "_AllAnswers"
                                              : path.name + "_InputEndsAt" + std::to_string(cut) +
                                                    kindName(steps[cut].kind);
-      cases.push_back({name, path, answersOf(steps, 0, cut),
-                       questionLeft ? Expect::inputEnded : Expect::wholeDialogue});
+      const Expect expect = questionLeft ? Expect::inputEnded : Expect::wholeDialogue;
+      const std::string input = answersOf(steps, 0, cut);
+      cases.push_back({name, path, input, expect});
+      if (cut > 0 && steps[cut - 1].kind == StepKind::number) {
+        // The input also ends with the digits themselves, no newline after them.
+        cases.push_back(
+            {name + "RightAfterDigits", path, input.substr(0, input.size() - 1), expect});
+      }
     }
     for (std::size_t at = 0; at < steps.size(); ++at) {
       if (steps[at].kind != StepKind::number) {
