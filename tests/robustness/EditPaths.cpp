@@ -96,40 +96,29 @@ std::vector<EditPath> allPaths(std::uint64_t fillerBytes) {
   SampleWorldOptions alsoShovelInSlot20 = withEntry(stoneInSlot5, 29, 256, 1);
   SampleWorldOptions dirtInSlotMinus8 = withEntry(survival, 1, 3, 7);
 
-  const std::vector<std::string> healthDone = {std::string(kDone), kContinue};
-  const std::vector<std::string> inventoryDone = {std::string(kDone), kContinue};
+  // Every edit shows "DONE!" and then pauses.
+  const std::vector<std::string> done = {std::string(kDone), kContinue};
 
   std::vector<EditPath> paths = {
-      {"Health", ".x ?y ?Health #30 .k", survival, Ending::edited, health(30), healthDone,
-       kHealthWrites},
-      {"HealthMax", ".x ?y ?Health #255 .k", survival, Ending::edited, health(255), healthDone,
+      {"Health", ".x ?y ?Health #30 .k", survival, Ending::edited, health(30), done, kHealthWrites},
+      {"HealthMax", ".x ?y ?Health #255 .k", survival, Ending::edited, health(255), done,
        kHealthWrites},
       refusal("HealthTooMany", ".x ?y ?Health #256 .k", survival, Ending::refused,
               {"That is too many half hearts! Max is 255! \n", kContinue}),
       refusal("HealthBelowZero", ".x ?y ?Health #-1 .k", survival, Ending::refused,
               {"You can't have less than 0 half hearts! \n", kContinue}),
-      {"GameMode",
-       ".x ?y ?Gamemode ?creative .k",
-       survival,
-       Ending::edited,
-       madeCreative,
-       {std::string(kDone), kContinue},
+      {"GameMode", ".x ?y ?Gamemode ?creative .k", survival, Ending::edited, madeCreative, done,
        kGameModeWrites},
-      {"GameModeSurvival",
-       ".x ?y ?Gamemode ?survival .k",
-       creative,
-       Ending::edited,
-       survival,
-       {std::string(kDone), kContinue},
+      {"GameModeSurvival", ".x ?y ?Gamemode ?survival .k", creative, Ending::edited, survival, done,
        kGameModeWrites},
-      {"Inventory", ".x ?n #5 ?Stone #10 ?yes .k", survival, Ending::edited, stoneInSlot5,
-       inventoryDone, kInventoryWrites},
+      {"Inventory", ".x ?n #5 ?Stone #10 ?yes .k", survival, Ending::edited, stoneInSlot5, done,
+       kInventoryWrites},
       {"InventoryTwoCycles", ".x ?n #5 ?Stone #10 ?no #20 ?IronShovel #1 ?yes .k", survival,
-       Ending::edited, alsoShovelInSlot20, inventoryDone, kInventoryWrites},
+       Ending::edited, alsoShovelInSlot20, done, kInventoryWrites},
       {"InventoryAfterOtherSetting", ".x ?y ?Speed #5 ?Stone #10 ?yes .k", survival, Ending::edited,
-       stoneInSlot5, inventoryDone, kInventoryWrites},
+       stoneInSlot5, done, kInventoryWrites},
       {"InventoryLowestSlot", ".x ?n #-8 ?Dirt #7 ?yes .k", survival, Ending::edited,
-       dirtInSlotMinus8, inventoryDone, kInventoryWrites},
+       dirtInSlotMinus8, done, kInventoryWrites},
       refusal("SlotTooHigh", ".x ?n #37 .k", survival, Ending::refusedCopyRemoved,
               {"You can't have more than 36 slots! \n", kContinue}),
       refusal("SlotTooLow", ".x ?n #-9 .k", survival, Ending::refusedCopyRemoved,
