@@ -31,9 +31,12 @@ WorldSummary modelSummary(const Bytes& bytes) {
   if (world.skipPast(tags::kLevelName)) {
     world.read();  // the two length bytes
     world.read();
-    for (int byte = world.read();
-         byte != kEnd && byte != 3 && s.levelName.size() < WorldSummary::kLevelNameField - 1;
-         byte = world.read()) {
+    // A full name field ends the name without reading a byte more.
+    while (s.levelName.size() < WorldSummary::kLevelNameField - 1) {
+      const int byte = world.read();
+      if (byte == kEnd || byte == 3) {
+        break;
+      }
       s.levelName.push_back(static_cast<char>(byte));
     }
   }
