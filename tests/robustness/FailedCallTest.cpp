@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <iostream>
 #include <map>
 #include <ostream>
@@ -20,6 +21,10 @@
 #include "ToolRun.h"
 
 namespace {
+
+// How many of the calls of a kind are made to fail, spread from the first to the last: all of
+// them, except that a sanitized tool, several times slower under strace, gets a spread.
+constexpr std::size_t kCallsToFail = kSanitized ? 8 : SIZE_MAX;
 
 struct FailureKind {
   std::string label;
@@ -145,12 +150,15 @@ TEST_P(FailedCallTest, FinishesOrFailsPlainly) {
     folder.write("level.dat", loaded);
     calls = traceCalls(folder.path(), input, failureCase.kind.syscalls);
   }
+  std::vector<TracedCall> onFolderFiles;
+  for (const TracedCall& call : calls) {
+    if (!call.file.empty()) {
+      onFolderFiles.push_back(call);
+    }
+  }
   std::size_t tried = 0;
   std::size_t finished = 0;
-  for (const TracedCall& call : calls) {
-    if (call.file.empty()) {
-      continue;
-    }
+  for (const TracedCall& call : spreadOver(onFolderFiles, kCallsToFail)) {
     SCOPED_TRACE("failing " + call.name + " call " + std::to_string(call.number) + " with " +
                  failureCase.kind.error + ": " + call.line);
     ScratchFolder folder;
