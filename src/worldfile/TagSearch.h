@@ -4,15 +4,15 @@
 #include "worldfile/TagMatcher.h"
 
 // Reads from the stream until matcher reports its tag complete; the value bytes after it are
-// the next ones read. False when the stream ended first.
+// the next ones read. False when the stream ended first. Runs that cannot start the tag are
+// skipped a buffer at a time.
 inline bool readPastTag(ByteStream& stream, TagMatcher& matcher) {
-  for (;;) {
-    int byte = stream.readByte();
-    if (byte == ByteStream::kEndOfFile) {
-      return false;
-    }
-    if (matcher.feed(byte)) {
+  while (stream.fill()) {
+    const TagMatcher::Scan scan = matcher.scan(stream.buffered());
+    stream.take(scan.fed);
+    if (scan.matched) {
       return true;
     }
   }
+  return false;
 }
