@@ -28,11 +28,29 @@ std::uint64_t copyAllBytes(ByteStream& in, ByteStream& out) {
   return count;
 }
 
+// Copies every byte of from into a new file to, counting them, and syncs it to the disk: the
+// start copy is the user's way back, and the replacement must be whole before it is renamed.
+FileStatus copyAndSync(const std::string& from, const std::string& to, std::uint64_t& count) {
+  FileStatus status;
+  StreamCopy copy = StreamCopy::open(from, to, status);
+  if (!status.isOk()) {
+    return status;
+  }
+  count = copyAllBytes(copy.input, copy.output);
+  bool synced = copy.output.syncToDisk();
+  status = copy.finish();
+  if (status.isOk() && !synced) {
+    return FileStatus::failure(FileStatus::Problem::writeFailed, to);
+  }
+  return status;
+}
+
 }  // namespace
 
 std::optional<std::uint64_t> makeStartCopy(Console& console) {
-  ByteStream world = ByteStream::openForReading(files::kWorld);
-  if (!world.isOpen()) {
+  std::uint64_t size = 0;
+  FileStatus status = copyAndSync(files::kWorld, files::kStartCopy, size);
+  if (status.problem == FileStatus::Problem::cannotOpen) {
     // An empty copy marks the attempt, but a copy left by an earlier run may be the only
     // backup of a world the user has already moved away: it is never truncated here.
     std::error_code ignored;
@@ -42,20 +60,6 @@ std::optional<std::uint64_t> makeStartCopy(Console& console) {
     console.print(kMissingWorldBlock);
     console.print(kMissingWorldBlock);
     return std::nullopt;
-  }
-  ByteStream copy = ByteStream::create(files::kStartCopy);
-  FileStatus status = FileStatus::ok();
-  std::uint64_t size = 0;
-  if (!copy.isOpen()) {
-    status = FileStatus::failure(FileStatus::Problem::cannotCreate, files::kStartCopy);
-  } else {
-    size = copyAllBytes(world, copy);
-    // The copy is the user's way back to the world as it was: it must be whole, on disk.
-    if (!copy.syncToDisk() || !copy.close()) {
-      status = FileStatus::failure(FileStatus::Problem::writeFailed, files::kStartCopy);
-    } else if (!world.close()) {
-      status = FileStatus::failure(FileStatus::Problem::readFailed, files::kWorld);
-    }
   }
   if (!status.isOk()) {
     console.print(describe(status));
@@ -83,17 +87,8 @@ WorldReplacement::~WorldReplacement() {
 
 FileStatus WorldReplacement::prepare(const std::string& workingFile) {
   prepared_ = true;
-  FileStatus status;
-  StreamCopy copy = StreamCopy::open(workingFile, files::kReplacement, status);
-  if (!status.isOk()) {
-    return status;
-  }
-  copyAllBytes(copy.input, copy.output);
-  if (!copy.output.syncToDisk()) {
-    copy.finish();
-    return FileStatus::failure(FileStatus::Problem::writeFailed, files::kReplacement);
-  }
-  return copy.finish();
+  std::uint64_t ignored = 0;
+  return copyAndSync(workingFile, files::kReplacement, ignored);
 }
 
 FileStatus WorldReplacement::commit() {
