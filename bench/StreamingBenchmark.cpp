@@ -69,27 +69,40 @@ void plainCopy(const char* from, const char* to, bool sync, std::size_t bufferSi
   }
 }
 
-void expectOk(const FileStatus& status) {
-  if (!status.isOk()) {
-    die(describe(status));
+void expectOk(const FileOutcome& outcome) {
+  if (!outcome.isOk()) {
+    die(describe(outcome));
+  }
+}
+
+template <class T>
+void expectOk(const OrFailure<T>& result) {
+  if (!result.ok()) {
+    die(describe(result.failure()));
   }
 }
 
 // Every pass is one iteration over the whole world. The output of the iteration before is
 // removed untimed: freeing its cached pages when a pass truncates it would be timed otherwise,
 // and the tool itself always writes files that are not there yet.
+// The edit that owns a pass's output is made and dropped untimed too.
 template <typename Pass>
 void runPass(benchmark::State& state, const std::string& output, Pass pass) {
   for (auto _ : state) {
     state.PauseTiming();
     std::remove(output.c_str());
+    auto edit = std::make_unique<EditFiles>();
     state.ResumeTiming();
-    pass();
+    pass(*edit);
+    state.PauseTiming();
+    edit.reset();
+    state.ResumeTiming();
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * worldBytes));
 }
 
 // Slots 9 to 44, the whole backpack, chosen with value bytes of the given length.
+using SlotValues = std::array<ValueBytes, 46>;
 SlotValues backpack(std::size_t length) {
   SlotValues values{};
   for (std::size_t slot = 9; slot < 45; ++slot) {
@@ -99,58 +112,57 @@ SlotValues backpack(std::size_t length) {
 }
 
 void PlainCopy(benchmark::State& state) {
-  runPass(state, "plain.copy", [] { plainCopy("level.dat", "plain.copy", false); });
+  runPass(state, "plain.copy", [](EditFiles&) { plainCopy("level.dat", "plain.copy", false); });
 }
 // The same with the tool's buffer size, which fits the CPU's L2 cache where 1 MiB may not.
 void PlainCopySmallBuffer(benchmark::State& state) {
   runPass(state, "plain.copy",
-          [] { plainCopy("level.dat", "plain.copy", false, ByteStream::kBufferSize); });
+          [](EditFiles&) { plainCopy("level.dat", "plain.copy", false, ByteStream::kBufferSize); });
 }
 void PlainCopyAndSync(benchmark::State& state) {
-  runPass(state, "plain.copy", [] { plainCopy("level.dat", "plain.copy", true); });
+  runPass(state, "plain.copy", [](EditFiles&) { plainCopy("level.dat", "plain.copy", true); });
 }
 void StartCopy(benchmark::State& state) {
-  runPass(state, files::kStartCopy, [] {
-    std::istringstream in;
-    std::ostringstream out;
-    Console console(in, out);
-    if (makeStartCopy(console) != worldBytes) {
-      die("makeStartCopy: " + out.str());
+  runPass(state, files::kStartCopy, [](EditFiles&) {
+    OrFailure<std::uint64_t> size = makeStartCopy();
+    expectOk(size);
+    if (size.value() != worldBytes) {
+      die("makeStartCopy copied the wrong number of bytes");
     }
   });
 }
-// makeStartCopy's copy loop without its sync: copyFile shares it.
+// The start copy's loop through the stream buffers, without its sync.
 void StartCopyWithoutSync(benchmark::State& state) {
-  runPass(state, files::kStartCopy, [] { expectOk(copyFile(files::kWorld, files::kStartCopy)); });
+  runPass(state, files::kStartCopy, [](EditFiles& edit) {
+    expectOk(edit.runPass(files::kWorld, files::kStartCopy, [](ByteStream& in, ByteStream& out) {
+      while (in.fill()) {
+        out.writeBytes(in.buffered());
+        in.take(in.buffered().size());
+      }
+    }));
+  });
 }
 void RewriteAfterTag(benchmark::State& state) {
-  runPass(state, files::kHealthEdit,
-          [] { expectOk(rewriteAfterTag(files::kWorld, files::kHealthEdit, tags::kHealth, 30)); });
+  runPass(state, files::kHealthEdit, [](EditFiles& edit) {
+    expectOk(rewriteAfterTag(edit, files::kWorld, files::kHealthEdit, tags::kHealth, 30));
+  });
 }
 void RewriteSelectedCount(benchmark::State& state) {
   const SlotValues values = backpack(1);
-  runPass(state, files::kCountPass, [&] {
-    expectOk(rewriteSelected(files::kWorld, files::kCountPass, values, tags::kCount));
+  runPass(state, files::kCountPass, [&](EditFiles& edit) {
+    expectOk(rewriteSelected(edit, files::kWorld, files::kCountPass, values, tags::kCount));
   });
 }
 void RewriteSelectedId(benchmark::State& state) {
   const SlotValues values = backpack(2);
-  runPass(state, files::kBlockPass,
-          [&] { expectOk(rewriteSelected(files::kWorld, files::kBlockPass, values, tags::kId)); });
+  runPass(state, files::kBlockPass, [&](EditFiles& edit) {
+    expectOk(rewriteSelected(edit, files::kWorld, files::kBlockPass, values, tags::kId));
+  });
 }
-// prepare() alone: the replacement it leaves is removed untimed, as commit() would have
+// stage() alone: the staged world it leaves is removed untimed, as commit() would have
 // renamed it instead.
-void ReplacementPrepare(benchmark::State& state) {
-  for (auto _ : state) {
-    state.PauseTiming();
-    auto replacement = std::make_unique<WorldReplacement>();
-    state.ResumeTiming();
-    expectOk(replacement->prepare(files::kWorld));
-    state.PauseTiming();
-    replacement.reset();
-    state.ResumeTiming();
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * worldBytes));
+void ReplacementStage(benchmark::State& state) {
+  runPass(state, files::kReplacement, [](EditFiles& edit) { expectOk(edit.stage(files::kWorld)); });
 }
 
 struct Row {
@@ -167,7 +179,7 @@ const std::vector<Row> kRows = {
     {"RewriteAfterTag", "PlainCopy"},
     {"RewriteSelectedCount", "PlainCopy"},
     {"RewriteSelectedId", "PlainCopy"},
-    {"ReplacementPrepare", "PlainCopyAndSync"},
+    {"ReplacementStage", "PlainCopyAndSync"},
 };
 
 // Keeps the usual console output and remembers each benchmark's median seconds per pass.
@@ -230,7 +242,7 @@ BENCHMARK(RewriteSelectedCount)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(RewriteSelectedId)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(PlainCopyAndSync)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(StartCopy)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(ReplacementPrepare)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ReplacementStage)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv) {
   std::string folder;

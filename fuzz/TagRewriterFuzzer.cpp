@@ -17,10 +17,13 @@
 #include "worldfile/TagMatcher.h"
 #include "worldfile/TagNames.h"
 #include "worldfile/TagRewriter.h"
+#include "worldfile/WorkingFiles.h"
 
 using namespace fuzzsupport;
 
 namespace {
+
+using SlotValues = std::array<ValueBytes, 46>;
 
 constexpr const char* kInput = "in";
 constexpr const char* kOutput = "out";
@@ -228,7 +231,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     checkMatcher(chosenTag, world);
     checkScan(chosenTag, world, shift);
     writeFile(kInput, world);
-    check(rewriteAfterTag(kInput, kOutput, chosenTag, value).isOk(), "rewriteAfterTag failed");
+    EditFiles edit;
+    const OrFailure<std::uint64_t> rewritten =
+        rewriteAfterTag(edit, kInput, kOutput, chosenTag, value);
+    check(rewritten.ok(), "rewriteAfterTag failed");
     const Bytes out = readFile(kOutput);
     const Expected e = modelRewriteAfterTag(world, chosenTag, value);
     const std::string what =
@@ -276,7 +282,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   checkMatcher(valueTag, world);
   checkScan(valueTag, world, seed);
   writeFile(kInput, world);
-  check(rewriteSelected(kInput, kOutput, values, valueTag).isOk(), "rewriteSelected failed");
+  EditFiles edit;
+  const OrFailure<std::uint64_t> rewritten =
+      rewriteSelected(edit, kInput, kOutput, values, valueTag);
+  check(rewritten.ok(), "rewriteSelected failed");
   const Bytes out = readFile(kOutput);
   const Expected e = modelRewriteSelected(world, values, valueTag);
   const std::string what = "rewriteSelected \"" + std::string(valueTag) + "\"";

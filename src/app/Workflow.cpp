@@ -1,12 +1,30 @@
 #include "app/Workflow.h"
 
-#include <optional>
+#include <string_view>
 
 #include "console/Console.h"
 #include "inventory/InventoryEditor.h"
 #include "settings/SettingsEditors.h"
 #include "summary/WorldSummary.h"
+#include "worldfile/FileOutcome.h"
 #include "worldfile/WorkingFiles.h"
+
+namespace {
+
+constexpr std::string_view kMissingWorldBlock =
+    "There was an error! \n"
+    "Are you useing a level.dat? \n"
+    "If so, contact your developer \n";
+
+// Every question comes before the edit it belongs to, so an unanswered one leaves level.dat
+// as it was.
+std::string_view textFor(const AnswerMissing& missing) {
+  return missing.why() == AnswerMissing::Why::inputEnded
+             ? "No more input! level.dat was not changed. \n"
+             : "That is not a number! level.dat was not changed. \n";
+}
+
+}  // namespace
 
 Workflow::Workflow(Console& console) : console_(console) {}
 
@@ -28,11 +46,28 @@ void Workflow::showStartScreen() {
   console_.print("You will need to follow some directions before you begin \n");
   console_.print("First, put your level.dat in the same folder you used \n");
   console_.print("to start this program \n");
-  console_.print("Press any key then enter when you do that \n");
-  console_.pause();
+  console_.pressAnyKeyThenEnter("when you do that");
 }
 
-void Workflow::runChosenEditor() {
+// Makes the start copy, or tells why it could not be made.
+bool Workflow::loadWorld() {
+  OrFailure<std::uint64_t> size = makeStartCopy();
+  if (size.ok()) {
+    worldSize_ = size.value();
+    return true;
+  }
+  const FileOutcome& failure = size.failure();
+  if (failure.problem == FileOutcome::Problem::cannotOpen && failure.fileName == files::kWorld) {
+    console_.print(kMissingWorldBlock);
+    console_.print(kMissingWorldBlock);
+  } else {
+    console_.print(describe(failure));
+    console_.print("level.dat was not changed. \n");
+  }
+  return false;
+}
+
+FileOutcome Workflow::runChosenEditor() {
   console_.print("Would you like to change these settings? Type y or n \n");
   menuAnswer_ = console_.readWord();
   if (menuAnswer_ == "y") {
@@ -41,31 +76,37 @@ void Workflow::runChosenEditor() {
     console_.print("Type Health or Gamemode \n");
     settingAnswer_ = console_.readWord();
     if (settingAnswer_ == "Health") {
-      editHealth(console_);
-      return;
+      return editHealth(console_);
     }
     if (settingAnswer_ == "Gamemode") {
-      editGameMode(console_);
-      return;
+      return editGameMode(console_);
     }
   }
-  runInventoryEditor(console_);
+  return runInventoryEditor(console_);
+}
+
+// By the time an editor returns a failure its working files are gone and level.dat is as it
+// was.
+void Workflow::reportFailedEdit(const FileOutcome& failure) {
+  console_.print(describe(failure));
+  console_.print("Nothing was changed: level.dat is as it was. \n");
+  console_.pressAnyKeyThenEnter("to continue");
 }
 
 void Workflow::run() {
   showStartScreen();
   console_.clearScreen();
   console_.print("Okay, good!  LOADING! \n");
-  std::optional<std::uint64_t> size = makeStartCopy(console_);
-  if (!size) {
+  if (!loadWorld()) {
     return;
   }
-  worldSize_ = *size;
   printSummary(console_, scanSummary(), worldSize_);
   try {
-    runChosenEditor();
+    FileOutcome outcome = runChosenEditor();
+    if (!outcome.isOk()) {
+      reportFailedEdit(outcome);
+    }
   } catch (const AnswerMissing& missing) {
-    // Every question comes before the edit it belongs to, so nothing has been written yet.
-    console_.print(missing.what());
+    console_.print(textFor(missing));
   }
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 class Console;
+struct FileOutcome;
 
 // Runs the tool once: start screen, loading, summary, menu, and one editor.
 class Workflow {
@@ -14,7 +15,9 @@ class Workflow {
 
  private:
   void showStartScreen();
-  void runChosenEditor();
+  bool loadWorld();
+  FileOutcome runChosenEditor();
+  void reportFailedEdit(const FileOutcome& failure);
 
   Console& console_;
   std::uint64_t worldSize_ = 0;

@@ -2,9 +2,11 @@
 
 #include "app/Workflow.h"
 #include "console/Console.h"
+#include "worldfile/Platform.h"
 
 int main() {
-  Console console(std::cin, std::cout);
+  platform::useBinaryStandardStreams();
+  Console console(std::cin, std::cout, platform::clearScreen);
   Workflow(console).run();
   std::cout.flush();
   return 0;

@@ -2,17 +2,18 @@
 
 #include <cctype>
 #include <climits>
-#include <cstdlib>
 #include <istream>
 #include <ostream>
 #include <string>
 
-Console::Console(std::istream& in, std::ostream& out) : in_(in), out_(out) {}
+Console::Console(std::istream& in, std::ostream& out, ScreenClearer clearer)
+    : in_(in), out_(out), clearer_(clearer) {}
 
 void Console::clearScreen() {
   out_.flush();
-  // What "clear" prints or returns does not matter to the run.
-  [[maybe_unused]] int ignored = std::system("clear");
+  if (clearer_ != nullptr) {
+    clearer_();
+  }
 }
 
 void Console::print(std::string_view text) {
@@ -35,7 +36,7 @@ bool Console::tryReadWord(std::string& word) {
 std::string Console::readWord() {
   std::string word;
   if (!tryReadWord(word)) {
-    throw AnswerMissing(std::string(kInputEndedMessage));
+    throw AnswerMissing(AnswerMissing::Why::inputEnded);
   }
   return word;
 }
@@ -53,7 +54,7 @@ int Console::readNumber() {
   in_ >> std::ws;
   int next = in_.peek();
   if (next == std::char_traits<char>::eof()) {
-    throw AnswerMissing(std::string(kInputEndedMessage));
+    throw AnswerMissing(AnswerMissing::Why::inputEnded);
   }
   bool negative = false;
   if (next == '-' || next == '+') {
@@ -62,9 +63,10 @@ int Console::readNumber() {
     next = in_.peek();
   }
   if (!isDigit(next)) {
-    throw AnswerMissing(std::string(kNotANumberMessage));
+    throw AnswerMissing(AnswerMissing::Why::notANumber);
   }
-  // Accumulate as a negative magnitude so INT_MIN is reachable, then clamp.
+  // The magnitude stops growing once it is past INT_MAX + 1, so it cannot overflow; the sign
+  // and the clamp to int come last, and INT_MIN (-(INT_MAX + 1)) is reachable.
   long long magnitude = 0;
   constexpr long long kLimit = static_cast<long long>(INT_MAX) + 1;
   while (isDigit(next)) {
@@ -85,4 +87,9 @@ int Console::readNumber() {
 void Console::pause() {
   std::string ignored;
   tryReadWord(ignored);
+}
+
+void Console::pressAnyKeyThenEnter(std::string_view toDoWhat) {
+  out_ << "Press any key then enter " << toDoWhat << " \n";
+  pause();
 }

@@ -1,15 +1,23 @@
 #pragma once
 
+#include <exception>
 #include <iosfwd>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
 // Raised when a question cannot be answered: the dialogue cannot go on, so the run ends.
-// The message is shown to the user as the run's last words.
-class AnswerMissing : public std::runtime_error {
+class AnswerMissing : public std::exception {
  public:
-  using std::runtime_error::runtime_error;
+  enum class Why { inputEnded, notANumber };
+  explicit AnswerMissing(Why why) : why_(why) {}
+
+  Why why() const { return why_; }
+  const char* what() const noexcept override {
+    return why_ == Why::inputEnded ? "input ended" : "not a number";
+  }
+
+ private:
+  Why why_;
 };
 
 // The terminal conventions of every dialogue: fixed texts out, whitespace-delimited words and
@@ -17,7 +25,10 @@ class AnswerMissing : public std::runtime_error {
 // in order, whether standard output is a terminal or a pipe.
 class Console {
  public:
-  Console(std::istream& in, std::ostream& out);
+  // How the screen is cleared; nothing clears it when there is none.
+  using ScreenClearer = void (*)();
+
+  Console(std::istream& in, std::ostream& out, ScreenClearer clearer = nullptr);
 
   void clearScreen();
   void print(std::string_view text);
@@ -32,14 +43,14 @@ class Console {
   // Waits for one visible word and ignores it. End of input simply ends the pause.
   void pause();
 
+  // "Press any key then enter " and what it is for, such as "to continue": a text that is
+  // always followed by its pause.
+  void pressAnyKeyThenEnter(std::string_view toDoWhat);
+
  private:
   bool tryReadWord(std::string& word);
 
   std::istream& in_;
   std::ostream& out_;
+  ScreenClearer clearer_;
 };
-
-inline constexpr std::string_view kInputEndedMessage =
-    "No more input! level.dat was not changed. \n";
-inline constexpr std::string_view kNotANumberMessage =
-    "That is not a number! level.dat was not changed. \n";

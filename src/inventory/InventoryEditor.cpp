@@ -9,16 +9,18 @@
 #include "inventory/NameTable.h"
 #include "inventory/PendingEdits.h"
 #include "inventory/SlotListing.h"
+#include "worldfile/FileOutcome.h"
 #include "worldfile/WorkingFiles.h"
 
 namespace {
 
-constexpr int kSlotNumberOffset = 9;  // slot number n is slot byte n + 9
 constexpr int kHighestSlotNumber = 36;
 // Lower numbers would index below the edit tables (slot byte 0 takes the count of -8).
 constexpr int kLowestSlotNumber = -8;
 constexpr int kMaxCount = 255;
-constexpr std::string_view kContinue = "Press any key then enter to continue \n";
+// Typing 108 is the tool's old self-test: it answers "it worked!" and is then refused like
+// any other number above 36. Users of earlier versions know it, so it stays.
+constexpr int kSelfTestNumber = 108;
 
 enum class CycleResult { recorded, refused };
 
@@ -26,8 +28,7 @@ enum class CycleResult { recorded, refused };
 void refuseSlot(Console& console, std::string_view message) {
   console.clearScreen();
   console.print(message);
-  console.print(kContinue);
-  console.pause();
+  console.pressAnyKeyThenEnter("to continue");
   removeFile(files::kStartCopy);
 }
 
@@ -35,18 +36,16 @@ void refuseAnswer(Console& console, std::string_view message) {
   console.clearScreen();
   console.print(message);
   removeFile(files::kStartCopy);
-  console.print(kContinue);
-  console.pause();
+  console.pressAnyKeyThenEnter("to continue");
 }
 
 CycleResult runCycle(Console& console, const NameTable& names, PendingEdits& edits) {
   listSlots(console, names);
   console.print("What slot number would you like to change? look above for slot numbers \n");
   int slotNumber = console.readNumber();
-  if (slotNumber == 108) {
+  if (slotNumber == kSelfTestNumber) {
     console.print("it worked!");
-    console.print(kContinue);
-    console.pause();
+    console.pressAnyKeyThenEnter("to continue");
   }
   if (slotNumber > kHighestSlotNumber) {
     refuseSlot(console, "You can't have more than 36 slots! \n");
@@ -91,18 +90,18 @@ CycleResult runCycle(Console& console, const NameTable& names, PendingEdits& edi
 
 }  // namespace
 
-void runInventoryEditor(Console& console) {
+FileOutcome runInventoryEditor(Console& console) {
   console.clearScreen();
   const NameTable names;
   PendingEdits edits;
   std::string doneAnswer = "No";
   while (doneAnswer != "yes") {
     if (runCycle(console, names, edits) == CycleResult::refused) {
-      return;
+      return FileOutcome::ok();
     }
     console.print("Are you done? Answer yes or no \n");
     doneAnswer = console.readWord();
     console.clearScreen();
   }
-  applyEdits(console, edits);
+  return applyEdits(console, edits);
 }

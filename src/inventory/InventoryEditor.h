@@ -1,7 +1,9 @@
 #pragma once
 
 class Console;
+struct FileOutcome;
 
 // Lists the slots and collects slot, name and count in cycles until the user is done, then
-// writes every edit at once. Any refused answer ends the run with level.dat untouched.
-void runInventoryEditor(Console& console);
+// writes every edit at once. Any refused answer ends the run with level.dat untouched. A
+// failure to write the new world is returned once level.dat is as it was.
+FileOutcome runInventoryEditor(Console& console);

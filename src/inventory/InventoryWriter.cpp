@@ -4,12 +4,13 @@
 
 #include "console/Console.h"
 #include "inventory/PendingEdits.h"
-#include "worldfile/EditFailure.h"
 #include "worldfile/TagNames.h"
 #include "worldfile/TagRewriter.h"
 #include "worldfile/WorkingFiles.h"
 
 namespace {
+
+using SlotValues = std::array<ValueBytes, kSlotTableSize>;
 
 SlotValues countValues(const PendingEdits& edits) {
   SlotValues values{};
@@ -34,44 +35,44 @@ SlotValues idValues(const std::array<std::optional<int>, kSlotTableSize>& choice
   return values;
 }
 
-FileStatus runPasses(const PendingEdits& edits, WorldReplacement& replacement) {
-  FileStatus status =
-      rewriteSelected(files::kWorld, files::kCountPass, countValues(edits), tags::kCount);
-  if (status.isOk()) {
-    status = rewriteSelected(files::kCountPass, files::kBlockPass, idValues(edits.blockChoice),
-                             tags::kId);
+// The count, block and item passes in a chain, each reading the one before.
+FileOutcome runPasses(EditFiles& edit, const PendingEdits& edits) {
+  struct Pass {
+    const std::string& input;
+    const std::string& output;
+    SlotValues values;
+    std::string_view valueTag;
+  };
+  const Pass passes[] = {
+      {files::kWorld, files::kCountPass, countValues(edits), tags::kCount},
+      {files::kCountPass, files::kBlockPass, idValues(edits.blockChoice), tags::kId},
+      {files::kBlockPass, files::kItemPass, idValues(edits.itemChoice), tags::kId},
+  };
+  for (const Pass& pass : passes) {
+    OrFailure<std::uint64_t> rewritten =
+        rewriteSelected(edit, pass.input, pass.output, pass.values, pass.valueTag);
+    if (!rewritten.ok()) {
+      return rewritten.failure();
+    }
   }
-  if (status.isOk()) {
-    status =
-        rewriteSelected(files::kBlockPass, files::kItemPass, idValues(edits.itemChoice), tags::kId);
-  }
-  if (status.isOk()) {
-    status = replacement.prepare(files::kItemPass);
-  }
-  return status;
+  return edit.stage(files::kItemPass);
 }
 
 }  // namespace
 
-void applyEdits(Console& console, const PendingEdits& edits) {
+FileOutcome applyEdits(Console& console, const PendingEdits& edits) {
   console.clearScreen();
-  WorldReplacement replacement;
-  FileStatus status = runPasses(edits, replacement);
-  if (!status.isOk()) {
-    reportFailedEdit(console, status,
-                     {files::kCountPass, files::kBlockPass, files::kItemPass, files::kReplacement});
-    return;
+  EditFiles edit;
+  if (FileOutcome written = runPasses(edit, edits); !written.isOk()) {
+    return written;
   }
   console.print("DONE! \n");
   console.print("Now, AFTER you close this program! \n");
   console.print("Take the 'level.dat' file and replace it with your old one \n");
-  console.print("Press any key then enter to continue \n");
-  console.pause();
-  removeFile(files::kCountPass);
-  removeFile(files::kBlockPass);
-  status = replacement.commit();
-  removeFile(files::kItemPass);
-  if (!status.isOk()) {
-    reportFailedEdit(console, status, {});
-  }
+  console.pressAnyKeyThenEnter("to continue");
+  edit.remove(files::kCountPass);
+  edit.remove(files::kBlockPass);
+  FileOutcome committed = edit.commit();
+  edit.remove(files::kItemPass);
+  return committed;
 }

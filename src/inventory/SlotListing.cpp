@@ -2,6 +2,7 @@
 
 #include "console/Console.h"
 #include "inventory/NameTable.h"
+#include "inventory/PendingEdits.h"
 #include "worldfile/ByteStream.h"
 #include "worldfile/TagMatcher.h"
 #include "worldfile/TagNames.h"
@@ -12,7 +13,6 @@ namespace {
 
 // Slot bytes up to this one are not inventory slots the user can pick from.
 constexpr int kLastHiddenSlotByte = 8;
-constexpr int kSlotNumberOffset = 9;
 
 bool skipPast(ByteStream& world, TagMatcher& matcher) {
   matcher.reset();
@@ -22,11 +22,12 @@ bool skipPast(ByteStream& world, TagMatcher& matcher) {
 }  // namespace
 
 void listSlots(Console& console, const NameTable& names) {
-  ByteStream world = ByteStream::openForReading(files::kWorld);
-  if (!world.isOpen()) {
+  OrFailure<ByteStream> opened = ByteStream::openForReading(files::kWorld);
+  if (!opened.ok()) {
     console.print("Could not open level.dat to list its slots! \n");
     return;
   }
+  ByteStream& world = opened.value();
   TagMatcher slotMatcher(tags::kSlot);
   TagMatcher idMatcher(tags::kId);
   while (skipPast(world, slotMatcher)) {

@@ -1,8 +1,10 @@
 #pragma once
 
 class Console;
+struct FileOutcome;
 
 // Each asks for one value, writes it after every occurrence of its tag, puts the result in
-// place of level.dat and returns; the run ends after either.
-void editHealth(Console& console);
-void editGameMode(Console& console);
+// place of level.dat and returns; the run ends after either. A failure to read or write a
+// file is returned, once the edit's working files are gone and level.dat is as it was.
+FileOutcome editHealth(Console& console);
+FileOutcome editGameMode(Console& console);

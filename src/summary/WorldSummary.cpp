@@ -77,10 +77,11 @@ void printField(Console& console, const std::optional<std::uint8_t>& value) {
 
 WorldSummary scanSummary() {
   WorldSummary summary;
-  ByteStream world = ByteStream::openForReading(files::kWorld);
-  if (!world.isOpen()) {
+  OrFailure<ByteStream> opened = ByteStream::openForReading(files::kWorld);
+  if (!opened.ok()) {
     return summary;
   }
+  ByteStream& world = opened.value();
   if (skipPast(world, tags::kGameType)) {
     summary.gameMode = readValueByte(world);
   }

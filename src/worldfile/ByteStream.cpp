@@ -1,47 +1,60 @@
 #include "worldfile/ByteStream.h"
 
-#include <algorithm>
-#include <cstring>
 #include <utility>
 
-#include "worldfile/Platform.h"
+namespace {
 
-ByteStream ByteStream::openForReading(const std::string& name) {
-  return ByteStream(std::fopen(name.c_str(), "rb"), Mode::read);
-}
+// How much is written between two hints to start writing it out.
+constexpr std::uint64_t kWritebackStep = std::uint64_t{16} << 20;
 
-ByteStream ByteStream::create(const std::string& name) {
-  return ByteStream(std::fopen(name.c_str(), "wb"), Mode::write);
-}
+}  // namespace
 
-ByteStream::ByteStream(std::FILE* file, Mode mode) : file_(file), mode_(mode) {
-  if (file_ == nullptr) {
-    return;
+OrFailure<ByteStream> ByteStream::openForReading(const std::string& name) {
+  platform::Opened opened = platform::openForReading(name);
+  if (opened.error != 0) {
+    return FileOutcome::failure(FileOutcome::Problem::cannotOpen, name, opened.error);
   }
-  // Our own buffer does the batching; a second one inside stdio would only copy twice.
-  std::setvbuf(file_, nullptr, _IONBF, 0);
-  buffer_ = std::make_unique<std::uint8_t[]>(kBufferSize);
+  return ByteStream(opened.handle, name, Mode::read);
+}
+
+ByteStream ByteStream::writingTo(platform::FileHandle file, std::string name) {
+  return ByteStream(file, std::move(name), Mode::write);
+}
+
+ByteStream::ByteStream(platform::FileHandle file, std::string name, Mode mode)
+    : file_(file),
+      name_(std::move(name)),
+      mode_(mode),
+      buffer_(std::make_unique<std::uint8_t[]>(kBufferSize)) {
   next_ = buffer_.get();
   end_ = mode_ == Mode::read ? next_ : next_ + kBufferSize;
 }
 
 ByteStream::ByteStream(ByteStream&& other) noexcept
-    : file_(std::exchange(other.file_, nullptr)),
+    : file_(std::exchange(other.file_, platform::kNoFile)),
+      name_(std::move(other.name_)),
       mode_(other.mode_),
       buffer_(std::move(other.buffer_)),
       next_(std::exchange(other.next_, nullptr)),
       end_(std::exchange(other.end_, nullptr)),
-      failed_(other.failed_) {}
+      error_(other.error_),
+      writebackAsWritten_(other.writebackAsWritten_),
+      written_(other.written_),
+      writebackStart_(other.writebackStart_) {}
 
 ByteStream& ByteStream::operator=(ByteStream&& other) noexcept {
   if (this != &other) {
     close();
-    file_ = std::exchange(other.file_, nullptr);
+    file_ = std::exchange(other.file_, platform::kNoFile);
+    name_ = std::move(other.name_);
     mode_ = other.mode_;
     buffer_ = std::move(other.buffer_);
     next_ = std::exchange(other.next_, nullptr);
     end_ = std::exchange(other.end_, nullptr);
-    failed_ = other.failed_;
+    error_ = other.error_;
+    writebackAsWritten_ = other.writebackAsWritten_;
+    written_ = other.written_;
+    writebackStart_ = other.writebackStart_;
   }
   return *this;
 }
@@ -50,18 +63,25 @@ ByteStream::~ByteStream() {
   close();
 }
 
+void ByteStream::recordFailure(int error) {
+  if (error_ == 0) {
+    error_ = error;
+  }
+}
+
 int ByteStream::refill() {
   return refillBuffer() ? *next_++ : kEndOfFile;
 }
 
 bool ByteStream::refillBuffer() {
-  if (file_ == nullptr || mode_ != Mode::read || failed_) {
+  if (mode_ != Mode::read || error_ != 0) {
     return false;
   }
-  std::size_t got = std::fread(buffer_.get(), 1, kBufferSize, file_);
-  if (got == 0) {
-    if (std::ferror(file_)) {
-      failed_ = true;
+  int error = 0;
+  std::int64_t got = platform::readSome(file_, buffer_.get(), kBufferSize, error);
+  if (got <= 0) {
+    if (got < 0) {
+      recordFailure(error);
     }
     return false;
   }
@@ -72,57 +92,40 @@ bool ByteStream::refillBuffer() {
 
 void ByteStream::flushBuffer() {
   std::size_t pending = static_cast<std::size_t>(next_ - buffer_.get());
-  if (pending > 0 && !failed_ && std::fwrite(buffer_.get(), 1, pending, file_) != pending) {
-    failed_ = true;
+  // After a failure the bytes are dropped: the stream reports the failure at close either way.
+  if (pending > 0 && error_ == 0) {
+    recordFailure(platform::writeAll(file_, buffer_.get(), pending));
+    written_ += pending;
+    if (writebackAsWritten_ && written_ - writebackStart_ >= kWritebackStep) {
+      platform::startWriteback(file_, writebackStart_, written_ - writebackStart_);
+      writebackStart_ = written_;
+    }
   }
-  // After a failure the bytes are dropped: the stream reports failure at close either way.
   next_ = buffer_.get();
 }
 
-void ByteStream::writeBytesPastBuffer(std::span<const std::uint8_t> bytes) {
-  while (!bytes.empty()) {
-    if (next_ == end_) {
-      flushBuffer();
-    }
-    if (next_ == buffer_.get() && bytes.size() >= kBufferSize) {
-      // Whole buffers go to the file straight from where they are.
-      std::size_t whole = bytes.size() - bytes.size() % kBufferSize;
-      if (!failed_ && std::fwrite(bytes.data(), 1, whole, file_) != whole) {
-        failed_ = true;
-      }
-      bytes = bytes.subspan(whole);
-      continue;
-    }
-    std::size_t room = std::min(bytes.size(), static_cast<std::size_t>(end_ - next_));
-    std::memcpy(next_, bytes.data(), room);
-    next_ += room;
-    bytes = bytes.subspan(room);
-  }
-}
-
-bool ByteStream::syncToDisk() {
-  if (file_ == nullptr || mode_ != Mode::write) {
-    return false;
-  }
+void ByteStream::syncToDisk() {
   flushBuffer();
-  if (!failed_ && (std::fflush(file_) != 0 || !platform::syncFile(file_))) {
-    failed_ = true;
+  if (error_ == 0) {
+    recordFailure(platform::syncFile(file_));
   }
-  return !failed_;
 }
 
-bool ByteStream::close() {
-  if (file_ == nullptr) {
-    return false;
+FileOutcome ByteStream::close() {
+  if (file_ == platform::kNoFile) {
+    return FileOutcome::ok();
   }
   if (mode_ == Mode::write) {
     flushBuffer();
   }
-  if (std::fclose(file_) != 0) {
-    failed_ = true;
-  }
-  file_ = nullptr;
+  recordFailure(platform::closeFile(file_));
+  file_ = platform::kNoFile;
   buffer_.reset();
   next_ = end_ = nullptr;
-  return !failed_;
+  if (error_ == 0) {
+    return FileOutcome::ok();
+  }
+  return FileOutcome::failure(
+      mode_ == Mode::read ? FileOutcome::Problem::readFailed : FileOutcome::Problem::writeFailed,
+      name_, error_);
 }

@@ -2,26 +2,28 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <span>
 #include <string>
 
+#include "worldfile/FileOutcome.h"
+#include "worldfile/Platform.h"
+
 // A file read or written one byte at a time, or a span at a time where the copy loops can.
 // This is on every byte of every pass, so the byte and span operations are inline and work on
-// our own buffer; the file is only touched once a buffer is used up or full.
+// our own buffer; the file is only touched once a buffer is used up or full. A stream is
+// always open: it exists only once its file has been opened (or is an empty moved-from shell).
 class ByteStream {
  public:
   static constexpr int kEndOfFile = -1;
   // Bytes read from or written to the file at a time.
   static constexpr std::size_t kBufferSize = 1 << 16;
 
-  static ByteStream openForReading(const std::string& name);
-  // Creates the file, or truncates it if it exists.
-  static ByteStream create(const std::string& name);
-
-  ByteStream() = default;  // a closed stream
+  // The stream, or why the file could not be opened.
+  static OrFailure<ByteStream> openForReading(const std::string& name);
+  // Writes into a file just created for it, which it closes.
+  static ByteStream writingTo(platform::FileHandle file, std::string name);
 
   ByteStream(ByteStream&& other) noexcept;
   ByteStream& operator=(ByteStream&& other) noexcept;
@@ -29,10 +31,8 @@ class ByteStream {
   ByteStream& operator=(const ByteStream&) = delete;
   ~ByteStream();
 
-  bool isOpen() const { return file_ != nullptr; }
-
-  // The next byte, 0 to 255, or kEndOfFile. A read error also ends the stream, and failed()
-  // tells it apart from a real end of file.
+  // The next byte, 0 to 255, or kEndOfFile. A read error also ends the stream; close() then
+  // reports it.
   int readByte() {
     if (next_ < end_) {
       return *next_++;
@@ -60,39 +60,50 @@ class ByteStream {
 
   // Writes bytes as if one by one.
   void writeBytes(std::span<const std::uint8_t> bytes) {
-    if (bytes.empty()) {
-      return;
+    while (bytes.size() > static_cast<std::size_t>(end_ - next_)) {
+      std::size_t room = static_cast<std::size_t>(end_ - next_);
+      std::memcpy(next_, bytes.data(), room);
+      next_ += room;
+      bytes = bytes.subspan(room);
+      flushBuffer();
     }
-    if (bytes.size() <= static_cast<std::size_t>(end_ - next_)) {
+    if (!bytes.empty()) {
       std::memcpy(next_, bytes.data(), bytes.size());
       next_ += bytes.size();
-    } else {
-      writeBytesPastBuffer(bytes);
     }
   }
 
-  // True once any read, write or flush has failed.
-  bool failed() const { return failed_; }
+  // For a file that will be synced: have the system start writing it out every so often
+  // while it is written, so that the sync at the end has less left to wait for.
+  void startWritebackAsWritten() { writebackAsWritten_ = true; }
 
   // Pushes everything written so far down to the disk itself, not only to the system.
-  bool syncToDisk();
+  void syncToDisk();
 
-  // Closes the file; false when anything about the stream failed, the close included.
-  bool close();
+  // Closes the file. Not ok when anything about the stream failed, the close included: the
+  // first failed call and the system's reason for it.
+  FileOutcome close();
+
+  platform::FileHandle handle() const { return file_; }
+  const std::string& name() const { return name_; }
 
  private:
   enum class Mode { read, write };
-  ByteStream(std::FILE* file, Mode mode);
+  ByteStream(platform::FileHandle file, std::string name, Mode mode);
 
   int refill();
   bool refillBuffer();
   void flushBuffer();
-  void writeBytesPastBuffer(std::span<const std::uint8_t> bytes);
+  void recordFailure(int error);
 
-  std::FILE* file_ = nullptr;
+  platform::FileHandle file_ = platform::kNoFile;
+  std::string name_;
   Mode mode_ = Mode::read;
   std::unique_ptr<std::uint8_t[]> buffer_;
   std::uint8_t* next_ = nullptr;
   std::uint8_t* end_ = nullptr;  // reading: end of valid data; writing: end of the buffer
-  bool failed_ = false;
+  int error_ = 0;                // the first failed call's error number
+  bool writebackAsWritten_ = false;
+  std::uint64_t written_ = 0;         // bytes handed to the system
+  std::uint64_t writebackStart_ = 0;  // where the next writeback hint starts
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -12,7 +13,10 @@
 // finds depends on exactly this rule.
 class TagMatcher {
  public:
-  explicit constexpr TagMatcher(std::string_view pattern) : pattern_(pattern) {}
+  // The pattern is never empty: a match needs a byte that completes it.
+  explicit constexpr TagMatcher(std::string_view pattern) : pattern_(pattern) {
+    assert(!pattern_.empty());
+  }
 
   // True exactly when byte (0 to 255, or the end-of-file marker, which never matches)
   // completes the name.

@@ -1,26 +1,12 @@
 #include "worldfile/TagRewriter.h"
 
 #include "worldfile/ByteStream.h"
-#include "worldfile/StreamCopy.h"
 #include "worldfile/TagMatcher.h"
 #include "worldfile/TagNames.h"
+#include "worldfile/TagSearch.h"
+#include "worldfile/WorkingFiles.h"
 
 namespace {
-
-// Copies bytes until matcher completes; false when the input ended first. The runs between
-// candidate tag starts are copied a buffer's worth at a time.
-bool copyThroughTag(ByteStream& in, ByteStream& out, TagMatcher& matcher) {
-  while (in.fill()) {
-    const std::span<const std::uint8_t> bytes = in.buffered();
-    const TagMatcher::Scan scan = matcher.scan(bytes);
-    out.writeBytes(bytes.first(scan.fed));
-    in.take(scan.fed);
-    if (scan.matched) {
-      return true;
-    }
-  }
-  return false;
-}
 
 // The old value bytes are dropped one for one, even past the end of the input.
 void replaceValue(ByteStream& in, ByteStream& out, const ValueBytes& value) {
@@ -30,49 +16,62 @@ void replaceValue(ByteStream& in, ByteStream& out, const ValueBytes& value) {
   }
 }
 
-}  // namespace
-
-FileStatus rewriteAfterTag(const std::string& input, const std::string& output,
-                           std::string_view tag, int value) {
-  FileStatus status;
-  StreamCopy copy = StreamCopy::open(input, output, status);
-  if (!status.isOk()) {
-    return status;
+OrFailure<std::uint64_t> countedPass(
+    EditFiles& files, const std::string& input, const std::string& output,
+    const std::function<std::uint64_t(ByteStream&, ByteStream&)>& body) {
+  std::uint64_t substitutions = 0;
+  FileOutcome outcome = files.runPass(
+      input, output, [&](ByteStream& in, ByteStream& out) { substitutions = body(in, out); });
+  if (!outcome.isOk()) {
+    return outcome;
   }
-  const ValueBytes newValue{{static_cast<std::uint8_t>(value), 0}, 1};
-  TagMatcher matcher(tag);
-  while (copyThroughTag(copy.input, copy.output, matcher)) {
-    replaceValue(copy.input, copy.output, newValue);
-  }
-  return copy.finish();
+  return substitutions;
 }
 
-FileStatus rewriteSelected(const std::string& input, const std::string& output,
-                           const SlotValues& newValues, std::string_view valueTag) {
-  FileStatus status;
-  StreamCopy copy = StreamCopy::open(input, output, status);
-  if (!status.isOk()) {
-    return status;
-  }
-  ByteStream& in = copy.input;
-  ByteStream& out = copy.output;
-  TagMatcher slotMatcher(tags::kSlot);
-  TagMatcher valueMatcher(valueTag);
-  while (copyThroughTag(in, out, slotMatcher)) {
-    int slotByte = in.readByte();
-    if (slotByte == ByteStream::kEndOfFile) {
-      break;
+}  // namespace
+
+OrFailure<std::uint64_t> rewriteAfterTag(EditFiles& files, const std::string& input,
+                                         const std::string& output, std::string_view tag,
+                                         int value) {
+  return countedPass(files, input, output, [&](ByteStream& in, ByteStream& out) {
+    const ValueBytes newValue{{static_cast<std::uint8_t>(value), 0}, 1};
+    TagMatcher matcher(tag);
+    std::uint64_t substitutions = 0;
+    while (readPastTag(in, matcher, &out)) {
+      replaceValue(in, out, newValue);
+      ++substitutions;
     }
-    out.writeByte(slotByte);
-    if (slotByte >= kSlotTableSize || !newValues[slotByte].isChosen()) {
-      continue;
+    return substitutions;
+  });
+}
+
+OrFailure<std::uint64_t> rewriteSelected(EditFiles& files, const std::string& input,
+                                         const std::string& output,
+                                         std::span<const ValueBytes> newValues,
+                                         std::string_view valueTag) {
+  return countedPass(files, input, output, [&](ByteStream& in, ByteStream& out) {
+    TagMatcher slotMatcher(tags::kSlot);
+    TagMatcher valueMatcher(valueTag);
+    std::uint64_t substitutions = 0;
+    // The "Slot" matcher is back at its start after each completed match, and the value search
+    // does not feed it, so every selecting search starts afresh.
+    while (readPastTag(in, slotMatcher, &out)) {
+      int slotByte = in.readByte();
+      if (slotByte == ByteStream::kEndOfFile) {
+        break;
+      }
+      out.writeByte(slotByte);
+      if (static_cast<std::size_t>(slotByte) >= newValues.size() ||
+          !newValues[static_cast<std::size_t>(slotByte)].isChosen()) {
+        continue;
+      }
+      valueMatcher.reset();
+      if (!readPastTag(in, valueMatcher, &out)) {
+        break;
+      }
+      replaceValue(in, out, newValues[static_cast<std::size_t>(slotByte)]);
+      ++substitutions;
     }
-    valueMatcher.reset();
-    if (!copyThroughTag(in, out, valueMatcher)) {
-      break;
-    }
-    replaceValue(in, out, newValues[slotByte]);
-    slotMatcher.reset();
-  }
-  return copy.finish();
+    return substitutions;
+  });
 }

@@ -1,22 +1,23 @@
 #include "worldfile/WorkingFiles.h"
 
-#include <cstdio>
-#include <filesystem>
-#include <string_view>
+#include <algorithm>
 
-#include "console/Console.h"
-#include "worldfile/ByteStream.h"
 #include "worldfile/Platform.h"
-#include "worldfile/StreamCopy.h"
 
 namespace {
 
-constexpr std::string_view kMissingWorldBlock =
-    "There was an error! \n"
-    "Are you useing a level.dat? \n"
-    "If so, contact your developer \n";
+// A new file of that name: whatever had the name before, a file left by a killed run or a
+// symbolic link placed there, is removed first and never written through.
+OrFailure<ByteStream> createFresh(const std::string& name) {
+  platform::removeFile(name);
+  platform::Opened created = platform::createNew(name);
+  if (created.error != 0) {
+    return FileOutcome::failure(FileOutcome::Problem::cannotCreate, name, created.error);
+  }
+  return ByteStream::writingTo(created.handle, name);
+}
 
-// A buffer at a time: the input's buffer goes to the file as it is.
+// A buffer at a time: the input's buffer goes to the output as it is.
 std::uint64_t copyAllBytes(ByteStream& in, ByteStream& out) {
   std::uint64_t count = 0;
   while (in.fill()) {
@@ -28,85 +29,101 @@ std::uint64_t copyAllBytes(ByteStream& in, ByteStream& out) {
   return count;
 }
 
-// Copies every byte of from into a new file to, counting them, and syncs it to the disk: the
-// start copy is the user's way back, and the replacement must be whole before it is renamed.
-FileStatus copyAndSync(const std::string& from, const std::string& to, std::uint64_t& count) {
-  FileStatus status;
-  StreamCopy copy = StreamCopy::open(from, to, status);
-  if (!status.isOk()) {
-    return status;
+// Closes both streams of a pass; the input's failure is the one to tell when both failed.
+FileOutcome closeBoth(ByteStream& in, ByteStream& out) {
+  FileOutcome input = in.close();
+  FileOutcome output = out.close();
+  return input.isOk() ? output : input;
+}
+
+// Opens input, makes the output with createOutput, runs body on them and closes both. Nothing
+// is created when the input cannot be opened.
+template <class CreateOutput>
+FileOutcome runPassInto(const std::string& input, CreateOutput&& createOutput,
+                        const EditFiles::PassBody& body) {
+  OrFailure<ByteStream> in = ByteStream::openForReading(input);
+  if (!in.ok()) {
+    return in.failure();
   }
-  count = copyAllBytes(copy.input, copy.output);
-  bool synced = copy.output.syncToDisk();
-  status = copy.finish();
-  if (status.isOk() && !synced) {
-    return FileStatus::failure(FileStatus::Problem::writeFailed, to);
+  OrFailure<ByteStream> out = createOutput();
+  if (!out.ok()) {
+    return out.failure();
   }
-  return status;
+  body(in.value(), out.value());
+  return closeBoth(in.value(), out.value());
+}
+
+// A whole-file copy that is synced to the disk: the start copy is the user's way back, and
+// the staged world must be whole before it is renamed.
+EditFiles::PassBody copyAndSync(std::uint64_t& count) {
+  return [&count](ByteStream& in, ByteStream& out) {
+    out.startWritebackAsWritten();
+    count = copyAllBytes(in, out);
+    out.syncToDisk();
+  };
 }
 
 }  // namespace
 
-std::optional<std::uint64_t> makeStartCopy(Console& console) {
-  std::uint64_t size = 0;
-  FileStatus status = copyAndSync(files::kWorld, files::kStartCopy, size);
-  if (status.problem == FileStatus::Problem::cannotOpen) {
-    // An empty copy marks the attempt, but a copy left by an earlier run may be the only
-    // backup of a world the user has already moved away: it is never truncated here.
-    std::error_code ignored;
-    if (!std::filesystem::exists(files::kStartCopy, ignored)) {
-      ByteStream::create(files::kStartCopy);
+OrFailure<std::uint64_t> makeStartCopy() {
+  std::uint64_t count = 0;
+  FileOutcome outcome = runPassInto(
+      files::kWorld, [] { return createFresh(files::kStartCopy); }, copyAndSync(count));
+  if (outcome.isOk()) {
+    return count;
+  }
+  if (outcome.problem == FileOutcome::Problem::cannotOpen && outcome.fileName == files::kWorld) {
+    platform::Opened marker = platform::createNew(files::kStartCopy);
+    if (marker.error == 0) {
+      platform::closeFile(marker.handle);
     }
-    console.print(kMissingWorldBlock);
-    console.print(kMissingWorldBlock);
-    return std::nullopt;
   }
-  if (!status.isOk()) {
-    console.print(describe(status));
-    console.print("level.dat was not changed. \n");
-    return std::nullopt;
-  }
-  return size;
-}
-
-FileStatus copyFile(const std::string& from, const std::string& to) {
-  FileStatus status;
-  StreamCopy copy = StreamCopy::open(from, to, status);
-  if (!status.isOk()) {
-    return status;
-  }
-  copyAllBytes(copy.input, copy.output);
-  return copy.finish();
-}
-
-WorldReplacement::~WorldReplacement() {
-  if (prepared_) {
-    removeFile(files::kReplacement);
-  }
-}
-
-FileStatus WorldReplacement::prepare(const std::string& workingFile) {
-  prepared_ = true;
-  std::uint64_t ignored = 0;
-  return copyAndSync(workingFile, files::kReplacement, ignored);
-}
-
-FileStatus WorldReplacement::commit() {
-  if (!platform::renameOver(files::kReplacement, files::kWorld)) {
-    return FileStatus::failure(FileStatus::Problem::cannotReplace, files::kWorld);
-  }
-  prepared_ = false;
-  // The world is already the new one; a failed folder sync only weakens power-cut safety.
-  platform::syncCurrentFolder();
-  return FileStatus::ok();
-}
-
-FileStatus replaceWorldFile(const std::string& workingFile) {
-  WorldReplacement replacement;
-  FileStatus status = replacement.prepare(workingFile);
-  return status.isOk() ? replacement.commit() : status;
+  return outcome;
 }
 
 void removeFile(const std::string& name) {
-  std::remove(name.c_str());
+  platform::removeFile(name);
+}
+
+EditFiles::~EditFiles() {
+  for (const std::string& name : owned_) {
+    platform::removeFile(name);
+  }
+}
+
+OrFailure<ByteStream> EditFiles::create(const std::string& name) {
+  if (std::find(owned_.begin(), owned_.end(), name) == owned_.end()) {
+    owned_.push_back(name);
+  }
+  return createFresh(name);
+}
+
+void EditFiles::forget(const std::string& name) {
+  owned_.erase(std::remove(owned_.begin(), owned_.end(), name), owned_.end());
+}
+
+FileOutcome EditFiles::runPass(const std::string& input, const std::string& output,
+                               const PassBody& body) {
+  return runPassInto(
+      input, [&] { return create(output); }, body);
+}
+
+FileOutcome EditFiles::stage(const std::string& finishedFile) {
+  std::uint64_t ignored = 0;
+  return runPass(finishedFile, files::kReplacement, copyAndSync(ignored));
+}
+
+FileOutcome EditFiles::commit() {
+  if (int error = platform::renameOver(files::kReplacement, files::kWorld); error != 0) {
+    return FileOutcome::failure(FileOutcome::Problem::cannotReplace, files::kWorld, error);
+  }
+  forget(files::kReplacement);
+  // The world is already the new one; a failed folder sync only weakens power-cut safety.
+  platform::syncFolder(".");
+  return FileOutcome::ok();
+}
+
+void EditFiles::remove(const std::string& name) {
+  platform::removeFile(name);
+  forget(name);
 }

@@ -1,12 +1,12 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
+#include <functional>
 #include <string>
+#include <vector>
 
-#include "worldfile/FileStatus.h"
-
-class Console;
+#include "worldfile/ByteStream.h"
+#include "worldfile/FileOutcome.h"
 
 // Every file the tool touches, all in the folder it was started in.
 namespace files {
@@ -23,32 +23,45 @@ inline const std::string kReplacement = "level.dat.replacing";
 
 }  // namespace files
 
-// Copies level.dat to level.dat.copy and returns the number of bytes copied. On failure the
-// reason has been shown and nothing is returned.
-std::optional<std::uint64_t> makeStartCopy(Console& console);
-
-FileStatus copyFile(const std::string& from, const std::string& to);
-
-// Puts a new world in place of level.dat so that level.dat is at every instant either the
-// old world or the complete new one. prepare() writes and syncs the new bytes next to it;
-// commit() renames them over level.dat. A replacement that is never committed removes what
-// it prepared.
-class WorldReplacement {
- public:
-  WorldReplacement() = default;
-  WorldReplacement(const WorldReplacement&) = delete;
-  WorldReplacement& operator=(const WorldReplacement&) = delete;
-  ~WorldReplacement();
-
-  FileStatus prepare(const std::string& workingFile);
-  FileStatus commit();
-
- private:
-  bool prepared_ = false;
-};
-
-// prepare() and commit() in one go.
-FileStatus replaceWorldFile(const std::string& workingFile);
+// Copies level.dat to level.dat.copy and syncs the copy; the number of bytes copied, or why
+// not. When level.dat cannot be opened at all, an empty level.dat.copy marks the attempt, but
+// a copy that is already there is kept: it may be the only backup of a world the user has
+// moved away.
+OrFailure<std::uint64_t> makeStartCopy();
 
 // Removes a file by name; a file that is not there is no problem.
 void removeFile(const std::string& name);
+
+// The working files of one edit. It makes each of them afresh and removes every one that is
+// still there when it goes, however the edit ends, unless the file has become level.dat. The
+// editors remove them earlier where their dialogue says so.
+//
+// level.dat is replaced in two steps: stage() writes the finished world in full next to it and
+// syncs it, then commit() renames it over level.dat, so that level.dat is at every instant
+// either the old world or the complete new one.
+class EditFiles {
+ public:
+  EditFiles() = default;
+  EditFiles(const EditFiles&) = delete;
+  EditFiles& operator=(const EditFiles&) = delete;
+  ~EditFiles();
+
+  // What a pass does between opening its files and closing them.
+  using PassBody = std::function<void(ByteStream& input, ByteStream& output)>;
+
+  // Opens input, creates output as one of this edit's files, runs body on them and closes
+  // both. Nothing is created when input cannot be opened.
+  FileOutcome runPass(const std::string& input, const std::string& output, const PassBody& body);
+
+  FileOutcome stage(const std::string& finishedFile);
+  FileOutcome commit();
+
+  // Removes one of the edit's files now.
+  void remove(const std::string& name);
+
+ private:
+  OrFailure<ByteStream> create(const std::string& name);
+  void forget(const std::string& name);
+
+  std::vector<std::string> owned_;
+};

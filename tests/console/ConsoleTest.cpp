@@ -46,24 +46,25 @@ TEST(ConsoleTest, ReadsWordsAndNumbersOneTokenAtATime) {
   }
 }
 
-TEST(ConsoleTest, MissingAnswersEndTheDialogueWithTheirMessage) {
+TEST(ConsoleTest, MissingAnswersEndTheDialogueAndSayWhy) {
+  using Why = AnswerMissing::Why;
   struct Case {
     std::string input;
     std::string kinds;
-    std::string_view message;
+    Why why;
   };
   const std::vector<Case> cases = {
-      {"", "w", kInputEndedMessage},       {"  \n\n", "w", kInputEndedMessage},
-      {"", "n", kInputEndedMessage},       {"one", "ww", kInputEndedMessage},
-      {"abc\n", "n", kNotANumberMessage},  {"- 5\n", "n", kNotANumberMessage},
-      {"12abc", "nn", kNotANumberMessage},
+      {"", "w", Why::inputEnded},       {"  \n\n", "w", Why::inputEnded},
+      {"", "n", Why::inputEnded},       {"one", "ww", Why::inputEnded},
+      {"abc\n", "n", Why::notANumber},  {"- 5\n", "n", Why::notANumber},
+      {"12abc", "nn", Why::notANumber},
   };
   for (const Case& c : cases) {
     try {
       readAll(c.input, c.kinds);
       ADD_FAILURE() << "no failure for " << c.input;
     } catch (const AnswerMissing& missing) {
-      EXPECT_EQ(missing.what(), std::string(c.message)) << c.input;
+      EXPECT_EQ(missing.why(), c.why) << c.input;
     }
   }
 }

@@ -210,7 +210,7 @@ std::vector<Dialogue> failedPassDialogues() {
                          world,
                          c.input,
                          upToMenu(lines) + cycle(c.listing) + "Could not write " + c.failedFile +
-                             "! Is the disk full? \n" + kNothingChanged,
+                             ": File too large \n" + kNothingChanged,
                          worldAndCopy(world, world),
                          {.fileSizeLimit = world.size()}});
   }

@@ -94,8 +94,7 @@ std::vector<Dialogue> healthDialogues() {
                          endsWithTag,
                          "x y Health 40 x",
                          upToMenu(lines) + kSettingQuestion + kHealthQuestion +
-                             "Could not write levelhealth.dat! Is the disk full? \n" +
-                             kNothingChanged,
+                             "Could not write levelhealth.dat: File too large \n" + kNothingChanged,
                          worldAndCopy(endsWithTag, endsWithTag),
                          {.fileSizeLimit = endsWithTag.size()}});
   }
@@ -125,7 +124,7 @@ std::vector<Dialogue> gameModeDialogues() {
        survival,
        "x y Gamemode creative x",
        kStartScreen + kLoading +
-           "Could not write level.dat.copy! Is the disk full? \n"
+           "Could not write level.dat.copy: File too large \n"
            "level.dat was not changed. \n",
        worldAndCopy(survival, Bytes(survival.begin(), survival.begin() + 1000)),
        {.fileSizeLimit = 1000}},

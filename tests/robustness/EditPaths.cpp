@@ -151,8 +151,8 @@ EditPath pathNamed(const std::string& name, std::uint64_t fillerBytes) {
   throw std::logic_error("no dialogue path named " + name);
 }
 
-std::string couldNotWrite(const std::string& file) {
-  return "Could not write " + file + "! Is the disk full? \n";
+std::string couldNotWrite(const std::string& file, const std::string& reason) {
+  return "Could not write " + file + ": " + reason + " \n";
 }
 
 bool contains(std::string_view text, std::string_view part) {

@@ -66,7 +66,8 @@ inline constexpr std::string_view kNothingChanged =
     "Nothing was changed: level.dat is as it was. \n"
     "Press any key then enter to continue \n";
 
-std::string couldNotWrite(const std::string& file);
+// What the tool says when it could not write a file, for the system's reason.
+std::string couldNotWrite(const std::string& file, const std::string& reason);
 
 bool contains(std::string_view text, std::string_view part);
 bool endsWith(std::string_view text, std::string_view end);

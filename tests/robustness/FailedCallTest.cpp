@@ -61,7 +61,7 @@ std::vector<FailureCase> failureCases() {
 }
 
 const std::string kStartCopyFailed = "level.dat was not changed. \n";
-const std::string kCouldNotReplace = "Could not replace level.dat! \n";
+const std::string kCouldNotReplace = "Could not replace level.dat: Permission denied \n";
 // What the tool says when it cannot open level.dat at all.
 const std::string kCannotOpenWorld =
     "There was an error! \n"

@@ -72,10 +72,12 @@ std::optional<std::uint64_t> freePages(const std::filesystem::path& folder) {
 }
 
 // Checks a run that may have met a full disk or the file size limit. failedFile is the file
-// the tool must name as the one it could not write, or nullopt when it must finish the edit.
+// the tool must name as the one it could not write, for the system's reason, or nullopt when
+// it must finish the edit.
 void expectFinishedOrPlainFailure(const ToolRun& run, const std::map<std::string, Bytes>& files,
                                   const Bytes& loaded, const Bytes& edited,
                                   const std::optional<std::string>& failedFile,
+                                  const std::string& reason,
                                   const std::vector<std::string>& alsoThere = {}) {
   ASSERT_TRUE(run.exitedNormally) << "ended by signal " << run.signal;
   EXPECT_EQ(run.exitStatus, 0);
@@ -86,14 +88,16 @@ void expectFinishedOrPlainFailure(const ToolRun& run, const std::map<std::string
   }
   EXPECT_FALSE(contains(run.output, kDone)) << run.output;
   if (*failedFile != "level.dat.copy") {
-    EXPECT_TRUE(contains(run.output, couldNotWrite(*failedFile) + std::string(kNothingChanged)))
+    EXPECT_TRUE(
+        contains(run.output, couldNotWrite(*failedFile, reason) + std::string(kNothingChanged)))
         << run.output;
     expectFolder(files, loaded, loaded, loaded, edited, alsoThere);
     return;
   }
   // The start copy itself could not be made: the run stops there, and what there is of the
   // copy can only be the start of the world.
-  EXPECT_TRUE(contains(run.output, couldNotWrite(*failedFile) + "level.dat was not changed. \n"))
+  EXPECT_TRUE(
+      contains(run.output, couldNotWrite(*failedFile, reason) + "level.dat was not changed. \n"))
       << run.output;
   std::map<std::string, Bytes> others = files;
   auto copy = others.find("level.dat.copy");
@@ -162,7 +166,7 @@ TEST_P(FullDiskTest, FinishesOrFailsPlainly) {
 
   ToolRun run = runTool(folder.path(), answersOf(parseScript(path.script), 0, SIZE_MAX));
   expectFinishedOrPlainFailure(run, filesIn(folder.path()), loaded, edited, diskCase.failedFile,
-                               {kBallast});
+                               "No space left on device", {kBallast});
 }
 
 INSTANTIATE_TEST_SUITE_P(EditingPaths, FullDiskTest, ::testing::ValuesIn(fullDiskCases()),
@@ -237,7 +241,8 @@ TEST_P(FileSizeLimitTest, FinishesOrFailsPlainly) {
   ScratchFolder folder;
   folder.write("level.dat", loaded);
   ToolRun run = runTool(folder.path(), answersOf(parseScript(path.script), 0, SIZE_MAX), options);
-  expectFinishedOrPlainFailure(run, filesIn(folder.path()), loaded, edited, limitCase.failedFile);
+  expectFinishedOrPlainFailure(run, filesIn(folder.path()), loaded, edited, limitCase.failedFile,
+                               "File too large");
 }
 
 INSTANTIATE_TEST_SUITE_P(EditingPaths, FileSizeLimitTest, ::testing::ValuesIn(kLimitCases),

@@ -11,6 +11,7 @@
 #include "worldfile/ByteStream.h"
 #include "worldfile/TagMatcher.h"
 #include "worldfile/TagRewriter.h"
+#include "worldfile/WorkingFiles.h"
 
 namespace {
 
@@ -90,31 +91,32 @@ TEST_F(StreamingFilesTest, SpansAndSingleBytesMixFreely) {
   }
   folder.write("in", world);
 
-  ByteStream in = ByteStream::openForReading("in");
-  ByteStream out = ByteStream::create("out");
-  const std::size_t lengths[] = {1, 7, ByteStream::kBufferSize - 3, 0, 2 * ByteStream::kBufferSize};
-  for (std::size_t round = 0;; ++round) {
-    if (round % 2 == 0) {
-      int byte = in.readByte();
-      if (byte == ByteStream::kEndOfFile) {
+  EditFiles edit;
+  const FileOutcome outcome = edit.runPass("in", "out", [&](ByteStream& in, ByteStream& out) {
+    const std::size_t lengths[] = {1, 7, ByteStream::kBufferSize - 3, 0,
+                                   2 * ByteStream::kBufferSize};
+    for (std::size_t round = 0;; ++round) {
+      if (round % 2 == 0) {
+        int byte = in.readByte();
+        if (byte == ByteStream::kEndOfFile) {
+          break;
+        }
+        out.writeByte(byte);
+        continue;
+      }
+      if (!in.fill()) {
         break;
       }
-      out.writeByte(byte);
-      continue;
+      std::span<const std::uint8_t> bytes = in.buffered();
+      bytes = bytes.first(std::min(bytes.size(), lengths[round / 2 % 5]));
+      out.writeBytes(bytes);
+      in.take(bytes.size());
     }
-    if (!in.fill()) {
-      break;
-    }
-    std::span<const std::uint8_t> bytes = in.buffered();
-    bytes = bytes.first(std::min(bytes.size(), lengths[round / 2 % 5]));
-    out.writeBytes(bytes);
-    in.take(bytes.size());
-  }
-  // A span longer than the buffer, written while the buffer is part full.
-  out.writeByte('!');
-  out.writeBytes(world);
-  EXPECT_TRUE(in.close());
-  EXPECT_TRUE(out.close());
+    // A span longer than the buffer, written while the buffer is part full.
+    out.writeByte('!');
+    out.writeBytes(world);
+  });
+  EXPECT_TRUE(outcome.isOk()) << describe(outcome);
 
   Bytes expected = world;
   expected.push_back('!');
@@ -127,7 +129,7 @@ TEST_F(StreamingFilesTest, SpansAndSingleBytesMixFreely) {
 TEST_F(StreamingFilesTest, RewritesSelectedSlotsAcrossTheBufferEdge) {
   const std::string entry("Slot\x0a-id\x01\x00-Slot\x0b-id\x02\x00", 20);
   const std::string rewritten("Slot\x0a-id\x07\x01-Slot\x0b-id\x02\x00", 20);
-  SlotValues values{};
+  std::array<ValueBytes, 46> values{};
   values[10] = ValueBytes{{7, 1}, 2};
   for (std::size_t offset = 0; offset <= entry.size(); ++offset) {
     // Stray tag starts, but none right before the entry ("SSlot" holds no "Slot").
@@ -136,7 +138,8 @@ TEST_F(StreamingFilesTest, RewritesSelectedSlotsAcrossTheBufferEdge) {
       filler[i] = i % 2 == 0 ? 'S' : 'i';
     }
     folder.write("in", toBytes(filler + entry + "tail"));
-    ASSERT_TRUE(rewriteSelected("in", "out", values, "id").isOk());
+    EditFiles edit;
+    ASSERT_TRUE(rewriteSelected(edit, "in", "out", values, "id").ok());
     EXPECT_EQ(folder.read("out"), toBytes(filler + rewritten + "tail")) << offset;
   }
 }

@@ -6,8 +6,11 @@
 #include <vector>
 
 #include "ScratchFolder.h"
+#include "worldfile/WorkingFiles.h"
 
 namespace {
+
+using SlotValues = std::array<ValueBytes, 46>;
 
 std::string str(const Bytes& bytes) {
   return std::string(bytes.begin(), bytes.end());
@@ -20,14 +23,16 @@ class TagRewriterTest : public ::testing::Test {
 
   std::string rewritePlain(const std::string& input, std::string_view tag, int value) {
     folder.write("in", toBytes(input));
-    EXPECT_TRUE(rewriteAfterTag("in", "out", tag, value).isOk());
+    EditFiles edit;
+    EXPECT_TRUE(rewriteAfterTag(edit, "in", "out", tag, value).ok());
     return str(folder.read("out"));
   }
 
   std::string rewriteSlots(const std::string& input, const SlotValues& values,
                            std::string_view valueTag) {
     folder.write("in", toBytes(input));
-    EXPECT_TRUE(rewriteSelected("in", "out", values, valueTag).isOk());
+    EditFiles edit;
+    EXPECT_TRUE(rewriteSelected(edit, "in", "out", values, valueTag).ok());
     return str(folder.read("out"));
   }
 };
@@ -105,12 +110,16 @@ TEST_F(TagRewriterTest, RewritesTheValueTagAfterChosenSlotsOnly) {
 }
 
 TEST_F(TagRewriterTest, AMissingInputCreatesNoOutput) {
-  FileStatus status = rewriteAfterTag("absent", "out", "Health", 1);
-  EXPECT_EQ(status.problem, FileStatus::Problem::cannotOpen);
-  EXPECT_EQ(status.fileName, "absent");
+  EditFiles edit;
+  OrFailure<std::uint64_t> plain = rewriteAfterTag(edit, "absent", "out", "Health", 1);
+  ASSERT_FALSE(plain.ok());
+  EXPECT_EQ(plain.failure().problem, FileOutcome::Problem::cannotOpen);
+  EXPECT_EQ(plain.failure().fileName, "absent");
+  EXPECT_EQ(describe(plain.failure()), "Could not open absent: No such file or directory \n");
   EXPECT_FALSE(folder.has("out"));
-  EXPECT_EQ(rewriteSelected("absent", "out", SlotValues{}, "id").problem,
-            FileStatus::Problem::cannotOpen);
+  OrFailure<std::uint64_t> selected = rewriteSelected(edit, "absent", "out", SlotValues{}, "id");
+  ASSERT_FALSE(selected.ok());
+  EXPECT_EQ(selected.failure().problem, FileOutcome::Problem::cannotOpen);
   EXPECT_FALSE(folder.has("out"));
 }
 

@@ -2,89 +2,94 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
-
 #include "ScratchFolder.h"
-#include "console/Console.h"
 
 namespace {
+
+using Files = std::map<std::string, Bytes>;
 
 class WorkingFilesTest : public ::testing::Test {
  protected:
   ScratchFolder folder;
   InsideFolder inside{folder};
-  std::istringstream in;
-  std::ostringstream out;
-  Console console{in, out};
 };
+
+EditFiles::PassBody copyAll() {
+  return [](ByteStream& in, ByteStream& out) {
+    for (int byte = in.readByte(); byte != ByteStream::kEndOfFile; byte = in.readByte()) {
+      out.writeByte(byte);
+    }
+  };
+}
 
 TEST_F(WorkingFilesTest, StartCopyCopiesTheWorldAndCountsItsBytes) {
   Bytes world = toBytes(std::string("\x00\x01\xffworld\x03", 9));
   folder.write("level.dat", world);
-  EXPECT_EQ(makeStartCopy(console), std::optional<std::uint64_t>(9));
-  EXPECT_EQ(folder.read("level.dat.copy"), world);
-  EXPECT_EQ(folder.read("level.dat"), world);
-  EXPECT_EQ(out.str(), "");
+  OrFailure<std::uint64_t> size = makeStartCopy();
+  ASSERT_TRUE(size.ok());
+  EXPECT_EQ(size.value(), 9u);
+  EXPECT_EQ(folder.files(), (Files{{"level.dat", world}, {"level.dat.copy", world}}));
 }
 
 TEST_F(WorkingFilesTest, AnEmptyWorldIsNoError) {
   folder.write("level.dat", {});
-  EXPECT_EQ(makeStartCopy(console), std::optional<std::uint64_t>(0));
-  EXPECT_TRUE(folder.has("level.dat.copy"));
-  EXPECT_EQ(out.str(), "");
+  OrFailure<std::uint64_t> size = makeStartCopy();
+  ASSERT_TRUE(size.ok());
+  EXPECT_EQ(size.value(), 0u);
+  EXPECT_EQ(folder.files(), (Files{{"level.dat", {}}, {"level.dat.copy", {}}}));
 }
 
-TEST_F(WorkingFilesTest, AMissingWorldShowsTheErrorBlockTwiceAndLeavesAnEmptyCopy) {
-  EXPECT_EQ(makeStartCopy(console), std::nullopt);
-  const std::string block =
-      "There was an error! \nAre you useing a level.dat? \nIf so, contact your developer \n";
-  EXPECT_EQ(out.str(), block + block);
-  EXPECT_EQ(folder.files(), (std::map<std::string, Bytes>{{"level.dat.copy", {}}}));
-}
+TEST_F(WorkingFilesTest, AMissingWorldLeavesAnEmptyCopyButNeverTruncatesAnEarlierOne) {
+  OrFailure<std::uint64_t> size = makeStartCopy();
+  ASSERT_FALSE(size.ok());
+  EXPECT_EQ(size.failure().problem, FileOutcome::Problem::cannotOpen);
+  EXPECT_EQ(size.failure().fileName, "level.dat");
+  EXPECT_EQ(folder.files(), (Files{{"level.dat.copy", {}}}));
 
-TEST_F(WorkingFilesTest, AMissingWorldNeverTruncatesAnEarlierCopy) {
   folder.write("level.dat.copy", toBytes("the only backup"));
-  EXPECT_EQ(makeStartCopy(console), std::nullopt);
-  EXPECT_EQ(folder.files(),
-            (std::map<std::string, Bytes>{{"level.dat.copy", toBytes("the only backup")}}));
+  EXPECT_FALSE(makeStartCopy().ok());
+  EXPECT_EQ(folder.files(), (Files{{"level.dat.copy", toBytes("the only backup")}}));
 }
 
-TEST_F(WorkingFilesTest, ReplacementPutsTheWorkingFileInPlaceAndKeepsIt) {
+TEST_F(WorkingFilesTest, ACommittedEditPutsTheStagedWorldInPlace) {
   folder.write("level.dat", toBytes("old world"));
-  folder.write("work", toBytes("new world"));
-  EXPECT_TRUE(replaceWorldFile("work").isOk());
-  EXPECT_EQ(folder.files(), (std::map<std::string, Bytes>{{"level.dat", toBytes("new world")},
-                                                          {"work", toBytes("new world")}}));
+  folder.write("new", toBytes("new world"));
+  EditFiles edit;
+  ASSERT_TRUE(edit.runPass("new", "work", copyAll()).isOk());
+  ASSERT_TRUE(edit.stage("work").isOk());
+  EXPECT_EQ(folder.read("level.dat"), toBytes("old world"));
+  ASSERT_TRUE(edit.commit().isOk());
+  EXPECT_EQ(folder.files(), (Files{{"level.dat", toBytes("new world")},
+                                   {"new", toBytes("new world")},
+                                   {"work", toBytes("new world")}}));
 }
 
-TEST_F(WorkingFilesTest, AReplacementThatIsNeverCommittedLeavesTheWorldAlone) {
+TEST_F(WorkingFilesTest, AnEditRemovesItsFilesHoweverItEnds) {
   folder.write("level.dat", toBytes("old world"));
-  folder.write("work", toBytes("new world"));
   {
-    WorldReplacement replacement;
-    EXPECT_TRUE(replacement.prepare("work").isOk());
-    EXPECT_EQ(folder.read("level.dat"), toBytes("old world"));
+    EditFiles committed;
+    ASSERT_TRUE(committed.runPass("level.dat", "work", copyAll()).isOk());
+    ASSERT_TRUE(committed.stage("work").isOk());
+    ASSERT_TRUE(committed.commit().isOk());
   }
-  EXPECT_EQ(folder.files(), (std::map<std::string, Bytes>{{"level.dat", toBytes("old world")},
-                                                          {"work", toBytes("new world")}}));
+  {
+    EditFiles abandoned;
+    ASSERT_TRUE(abandoned.runPass("level.dat", "first", copyAll()).isOk());
+    ASSERT_TRUE(abandoned.runPass("first", "second", copyAll()).isOk());
+    ASSERT_TRUE(abandoned.stage("second").isOk());
+    EXPECT_EQ(folder.files().size(), 4u);
+  }
+  EXPECT_EQ(folder.files(), (Files{{"level.dat", toBytes("old world")}}));
 }
 
-TEST_F(WorkingFilesTest, AMissingWorkingFileLeavesTheWorldAlone) {
+TEST_F(WorkingFilesTest, AMissingInputCreatesNothingAndSaysWhy) {
   folder.write("level.dat", toBytes("old world"));
-  FileStatus status = replaceWorldFile("absent");
-  EXPECT_EQ(status.problem, FileStatus::Problem::cannotOpen);
-  EXPECT_EQ(folder.files(), (std::map<std::string, Bytes>{{"level.dat", toBytes("old world")}}));
-}
-
-TEST_F(WorkingFilesTest, CopyFileCopiesEveryByte) {
-  Bytes bytes;
-  for (int i = 0; i < 200000; ++i) {
-    bytes.push_back(static_cast<std::uint8_t>(i * 7));
-  }
-  folder.write("a", bytes);
-  EXPECT_TRUE(copyFile("a", "b").isOk());
-  EXPECT_EQ(folder.read("b"), bytes);
-  EXPECT_EQ(copyFile("absent", "c").problem, FileStatus::Problem::cannotOpen);
+  EditFiles edit;
+  FileOutcome outcome = edit.runPass("absent", "work", copyAll());
+  EXPECT_EQ(outcome.problem, FileOutcome::Problem::cannotOpen);
+  EXPECT_EQ(describe(outcome), "Could not open absent: No such file or directory \n");
+  EXPECT_EQ(edit.stage("absent").problem, FileOutcome::Problem::cannotOpen);
+  EXPECT_EQ(folder.files(), (Files{{"level.dat", toBytes("old world")}}));
 }
 
 }  // namespace
