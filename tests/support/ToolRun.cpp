@@ -72,6 +72,18 @@ std::filesystem::path toolPath() {
   return ZORV_TOOL_PATH;
 }
 
+int startTool(const std::filesystem::path& folder, int inputFd, int outputFd,
+              const RunOptions& options) {
+  pid_t child = ::fork();
+  if (child < 0) {
+    throw std::runtime_error("cannot fork");
+  }
+  if (child == 0) {
+    becomeTool(folder, inputFd, outputFd, options);
+  }
+  return child;
+}
+
 ToolRun runTool(const std::filesystem::path& folder, const std::string& input,
                 const RunOptions& options) {
   int toTool[2];
@@ -79,13 +91,7 @@ ToolRun runTool(const std::filesystem::path& folder, const std::string& input,
   if (::pipe2(toTool, O_CLOEXEC) != 0 || ::pipe2(fromTool, O_CLOEXEC) != 0) {
     throw std::runtime_error("cannot make pipes");
   }
-  pid_t child = ::fork();
-  if (child < 0) {
-    throw std::runtime_error("cannot fork");
-  }
-  if (child == 0) {
-    becomeTool(folder, toTool[0], fromTool[1], options);
-  }
+  pid_t child = startTool(folder, toTool[0], fromTool[1], options);
   ::close(toTool[0]);
   ::close(fromTool[1]);
   // A closed pipe must not kill the test when the tool ends before reading all its input.

@@ -27,5 +27,10 @@ struct RunOptions {
 ToolRun runTool(const std::filesystem::path& folder, const std::string& input,
                 const RunOptions& options = {});
 
+// Starts the tool in folder with the given descriptors as its standard input and output, as
+// runTool does, and returns its process id.
+int startTool(const std::filesystem::path& folder, int inputFd, int outputFd,
+              const RunOptions& options = {});
+
 // The executable under test.
 std::filesystem::path toolPath();
