@@ -24,7 +24,6 @@
 #include <vector>
 
 #include "SampleWorld.h"
-#include "console/Console.h"
 #include "worldfile/ByteStream.h"
 #include "worldfile/TagNames.h"
 #include "worldfile/TagRewriter.h"
@@ -33,6 +32,20 @@
 namespace {
 
 std::uint64_t worldBytes = 0;
+
+[[noreturn]] void die(const std::string& why);
+
+// The passes belong to an edit of the loaded world, loaded once.
+LoadedWorld& loadedWorld() {
+  static LoadedWorld world = [] {
+    OrFailure<LoadedWorld> loaded = makeStartCopy();
+    if (!loaded.ok()) {
+      die(describe(loaded.failure()));
+    }
+    return std::move(loaded.value());
+  }();
+  return world;
+}
 
 [[noreturn]] void die(const std::string& why) {
   std::fprintf(stderr, "zorv-streaming-bench: %s\n", why.c_str());
@@ -91,7 +104,7 @@ void runPass(benchmark::State& state, const std::string& output, Pass pass) {
   for (auto _ : state) {
     state.PauseTiming();
     std::remove(output.c_str());
-    auto edit = std::make_unique<EditFiles>();
+    auto edit = std::make_unique<EditFiles>(loadedWorld(), output);
     state.ResumeTiming();
     pass(*edit);
     state.PauseTiming();
@@ -124,9 +137,9 @@ void PlainCopyAndSync(benchmark::State& state) {
 }
 void StartCopy(benchmark::State& state) {
   runPass(state, files::kStartCopy, [](EditFiles&) {
-    OrFailure<std::uint64_t> size = makeStartCopy();
-    expectOk(size);
-    if (size.value() != worldBytes) {
+    OrFailure<LoadedWorld> loaded = makeStartCopy();
+    expectOk(loaded);
+    if (loaded.value().size() != worldBytes || !loaded.value().syncStartCopy().isOk()) {
       die("makeStartCopy copied the wrong number of bytes");
     }
   });
@@ -159,12 +172,6 @@ void RewriteSelectedId(benchmark::State& state) {
     expectOk(rewriteSelected(edit, files::kWorld, files::kBlockPass, values, tags::kId));
   });
 }
-// stage() alone: the staged world it leaves is removed untimed, as commit() would have
-// renamed it instead.
-void ReplacementStage(benchmark::State& state) {
-  runPass(state, files::kReplacement, [](EditFiles& edit) { expectOk(edit.stage(files::kWorld)); });
-}
-
 struct Row {
   std::string name;
   std::string against;  // the plain copy it is compared with
@@ -179,7 +186,6 @@ const std::vector<Row> kRows = {
     {"RewriteAfterTag", "PlainCopy"},
     {"RewriteSelectedCount", "PlainCopy"},
     {"RewriteSelectedId", "PlainCopy"},
-    {"ReplacementStage", "PlainCopyAndSync"},
 };
 
 // Keeps the usual console output and remembers each benchmark's median seconds per pass.
@@ -242,7 +248,6 @@ BENCHMARK(RewriteSelectedCount)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(RewriteSelectedId)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(PlainCopyAndSync)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(StartCopy)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(ReplacementStage)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv) {
   std::string folder;

@@ -200,8 +200,20 @@ Bytes acrossBufferEdge(const Bytes& world, std::uint8_t shift) {
 
 }  // namespace
 
+// The passes belong to an edit of a loaded world: an empty level.dat, loaded once.
+LoadedWorld& loadedWorld() {
+  static LoadedWorld world = [] {
+    writeFile("level.dat", {});
+    OrFailure<LoadedWorld> loaded = makeStartCopy();
+    check(loaded.ok(), "cannot load an empty level.dat");
+    return std::move(loaded.value());
+  }();
+  return world;
+}
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  enterScratchFolder({kInput, kOutput});
+  enterScratchFolder({kInput, kOutput, "level.dat", "level.dat.copy"});
+  loadedWorld();
   return 0;
 }
 
@@ -231,7 +243,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     checkMatcher(chosenTag, world);
     checkScan(chosenTag, world, shift);
     writeFile(kInput, world);
-    EditFiles edit;
+    EditFiles edit(loadedWorld(), kOutput);
     const OrFailure<std::uint64_t> rewritten =
         rewriteAfterTag(edit, kInput, kOutput, chosenTag, value);
     check(rewritten.ok(), "rewriteAfterTag failed");
@@ -282,7 +294,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   checkMatcher(valueTag, world);
   checkScan(valueTag, world, seed);
   writeFile(kInput, world);
-  EditFiles edit;
+  EditFiles edit(loadedWorld(), kOutput);
   const OrFailure<std::uint64_t> rewritten =
       rewriteSelected(edit, kInput, kOutput, values, valueTag);
   check(rewritten.ok(), "rewriteSelected failed");

@@ -7,6 +7,7 @@
 #include "settings/SettingsEditors.h"
 #include "summary/WorldSummary.h"
 #include "worldfile/FileOutcome.h"
+#include "worldfile/Platform.h"
 #include "worldfile/WorkingFiles.h"
 
 namespace {
@@ -49,14 +50,20 @@ void Workflow::showStartScreen() {
   console_.pressAnyKeyThenEnter("when you do that");
 }
 
-// Makes the start copy, or tells why it could not be made.
+// Takes the folder for this run and makes the start copy, or tells why it cannot.
 bool Workflow::loadWorld() {
-  OrFailure<std::uint64_t> size = makeStartCopy();
-  if (size.ok()) {
-    worldSize_ = size.value();
+  // Two runs in one folder would each undo what the other did, so a second one stops here
+  // before it writes anything. The lock lasts until the process ends.
+  if (platform::lockCurrentFolder() == platform::FolderLock::busy) {
+    console_.print("Another run of this tool is using this folder, so nothing was changed. \n");
+    return false;
+  }
+  OrFailure<LoadedWorld> loaded = makeStartCopy();
+  if (loaded.ok()) {
+    world_.emplace(std::move(loaded.value()));
     return true;
   }
-  const FileOutcome& failure = size.failure();
+  const FileOutcome& failure = loaded.failure();
   if (failure.problem == FileOutcome::Problem::cannotOpen && failure.fileName == files::kWorld) {
     console_.print(kMissingWorldBlock);
     console_.print(kMissingWorldBlock);
@@ -67,7 +74,7 @@ bool Workflow::loadWorld() {
   return false;
 }
 
-FileOutcome Workflow::runChosenEditor() {
+FileOutcome Workflow::runChosenEditor(LoadedWorld& world) {
   console_.print("Would you like to change these settings? Type y or n \n");
   menuAnswer_ = console_.readWord();
   if (menuAnswer_ == "y") {
@@ -76,13 +83,13 @@ FileOutcome Workflow::runChosenEditor() {
     console_.print("Type Health or Gamemode \n");
     settingAnswer_ = console_.readWord();
     if (settingAnswer_ == "Health") {
-      return editHealth(console_);
+      return editHealth(console_, world);
     }
     if (settingAnswer_ == "Gamemode") {
-      return editGameMode(console_);
+      return editGameMode(console_, world);
     }
   }
-  return runInventoryEditor(console_);
+  return runInventoryEditor(console_, world);
 }
 
 // By the time an editor returns a failure its working files are gone and level.dat is as it
@@ -100,13 +107,18 @@ void Workflow::run() {
   if (!loadWorld()) {
     return;
   }
-  printSummary(console_, scanSummary(), worldSize_);
+  printSummary(console_, scanSummary(), world_->size());
   try {
-    FileOutcome outcome = runChosenEditor();
+    FileOutcome outcome = runChosenEditor(*world_);
     if (!outcome.isOk()) {
       reportFailedEdit(outcome);
     }
   } catch (const AnswerMissing& missing) {
     console_.print(textFor(missing));
+  }
+  // An edit has synced the start copy before it replaced level.dat; a run that made no edit
+  // still leaves the copy on the disk.
+  if (FileOutcome synced = world_->syncStartCopy(); !synced.isOk()) {
+    console_.print(describe(synced));
   }
 }

@@ -1,10 +1,11 @@
 #pragma once
 
-#include <cstdint>
+#include <optional>
 #include <string>
 
+#include "worldfile/WorkingFiles.h"
+
 class Console;
-struct FileOutcome;
 
 // Runs the tool once: start screen, loading, summary, menu, and one editor.
 class Workflow {
@@ -16,11 +17,11 @@ class Workflow {
  private:
   void showStartScreen();
   bool loadWorld();
-  FileOutcome runChosenEditor();
+  FileOutcome runChosenEditor(LoadedWorld& world);
   void reportFailedEdit(const FileOutcome& failure);
 
   Console& console_;
-  std::uint64_t worldSize_ = 0;
+  std::optional<LoadedWorld> world_;  // once the start copy is made
   std::string menuAnswer_;
   std::string settingAnswer_;
 };

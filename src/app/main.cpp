@@ -6,6 +6,7 @@
 
 int main() {
   platform::useBinaryStandardStreams();
+  platform::catchInterrupts();
   Console console(std::cin, std::cout, platform::clearScreen);
   Workflow(console).run();
   std::cout.flush();

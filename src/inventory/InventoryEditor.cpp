@@ -25,21 +25,22 @@ constexpr int kSelfTestNumber = 108;
 enum class CycleResult { recorded, refused };
 
 // The slot refusal pauses before level.dat.copy goes; the others remove it first.
-void refuseSlot(Console& console, std::string_view message) {
+void refuseSlot(Console& console, LoadedWorld& world, std::string_view message) {
   console.clearScreen();
   console.print(message);
   console.pressAnyKeyThenEnter("to continue");
-  removeFile(files::kStartCopy);
+  world.removeStartCopy();
 }
 
-void refuseAnswer(Console& console, std::string_view message) {
+void refuseAnswer(Console& console, LoadedWorld& world, std::string_view message) {
   console.clearScreen();
   console.print(message);
-  removeFile(files::kStartCopy);
+  world.removeStartCopy();
   console.pressAnyKeyThenEnter("to continue");
 }
 
-CycleResult runCycle(Console& console, const NameTable& names, PendingEdits& edits) {
+CycleResult runCycle(Console& console, LoadedWorld& world, const NameTable& names,
+                     PendingEdits& edits) {
   listSlots(console, names);
   console.print("What slot number would you like to change? look above for slot numbers \n");
   int slotNumber = console.readNumber();
@@ -48,11 +49,11 @@ CycleResult runCycle(Console& console, const NameTable& names, PendingEdits& edi
     console.pressAnyKeyThenEnter("to continue");
   }
   if (slotNumber > kHighestSlotNumber) {
-    refuseSlot(console, "You can't have more than 36 slots! \n");
+    refuseSlot(console, world, "You can't have more than 36 slots! \n");
     return CycleResult::refused;
   }
   if (slotNumber < kLowestSlotNumber) {
-    refuseSlot(console, "You can't have a slot number below -8! \n");
+    refuseSlot(console, world, "You can't have a slot number below -8! \n");
     return CycleResult::refused;
   }
   int slotByte = slotNumber + kSlotNumberOffset;
@@ -61,7 +62,8 @@ CycleResult runCycle(Console& console, const NameTable& names, PendingEdits& edi
   console.print("What do you want to change it to? (Enter block/item name) \n");
   std::optional<int> id = names.lookupName(console.readWord());
   if (!id) {
-    refuseAnswer(console, "Error! No match found! Look at the file Hippos Are Pooping NOW! \n");
+    refuseAnswer(console, world,
+                 "Error! No match found! Look at the file Hippos Are Pooping NOW! \n");
     return CycleResult::refused;
   }
   if (*id < NameTable::kFirstItemId) {
@@ -75,11 +77,11 @@ CycleResult runCycle(Console& console, const NameTable& names, PendingEdits& edi
   int count = console.readNumber();
   console.clearScreen();
   if (count > kMaxCount) {
-    refuseAnswer(console, "You can't edit that much in!  Max is 255! \n");
+    refuseAnswer(console, world, "You can't edit that much in!  Max is 255! \n");
     return CycleResult::refused;
   }
   if (count < 0) {
-    refuseAnswer(console, "You can't edit in less than 0! \n");
+    refuseAnswer(console, world, "You can't edit in less than 0! \n");
     return CycleResult::refused;
   }
   // The count goes with the "Slot" tag one lower: in the game's files each entry's "Count"
@@ -90,18 +92,18 @@ CycleResult runCycle(Console& console, const NameTable& names, PendingEdits& edi
 
 }  // namespace
 
-FileOutcome runInventoryEditor(Console& console) {
+FileOutcome runInventoryEditor(Console& console, LoadedWorld& world) {
   console.clearScreen();
   const NameTable names;
   PendingEdits edits;
   std::string doneAnswer = "No";
   while (doneAnswer != "yes") {
-    if (runCycle(console, names, edits) == CycleResult::refused) {
+    if (runCycle(console, world, names, edits) == CycleResult::refused) {
       return FileOutcome::ok();
     }
     console.print("Are you done? Answer yes or no \n");
     doneAnswer = console.readWord();
     console.clearScreen();
   }
-  return applyEdits(console, edits);
+  return applyEdits(console, world, edits);
 }

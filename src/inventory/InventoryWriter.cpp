@@ -35,8 +35,9 @@ SlotValues idValues(const std::array<std::optional<int>, kSlotTableSize>& choice
   return values;
 }
 
-// The count, block and item passes in a chain, each reading the one before.
-FileOutcome runPasses(EditFiles& edit, const PendingEdits& edits) {
+// The count, block and item passes in a chain, each reading the one before; the number of
+// values they replaced in all.
+OrFailure<std::uint64_t> runPasses(EditFiles& edit, const PendingEdits& edits) {
   struct Pass {
     const std::string& input;
     const std::string& output;
@@ -48,31 +49,45 @@ FileOutcome runPasses(EditFiles& edit, const PendingEdits& edits) {
       {files::kCountPass, files::kBlockPass, idValues(edits.blockChoice), tags::kId},
       {files::kBlockPass, files::kItemPass, idValues(edits.itemChoice), tags::kId},
   };
+  std::uint64_t substitutions = 0;
   for (const Pass& pass : passes) {
     OrFailure<std::uint64_t> rewritten =
         rewriteSelected(edit, pass.input, pass.output, pass.values, pass.valueTag);
     if (!rewritten.ok()) {
       return rewritten.failure();
     }
+    substitutions += rewritten.value();
   }
-  return edit.stage(files::kItemPass);
+  return substitutions;
 }
 
 }  // namespace
 
-FileOutcome applyEdits(Console& console, const PendingEdits& edits) {
+FileOutcome applyEdits(Console& console, LoadedWorld& world, const PendingEdits& edits) {
   console.clearScreen();
-  EditFiles edit;
-  if (FileOutcome written = runPasses(edit, edits); !written.isOk()) {
-    return written;
+  EditFiles edit(world, files::kItemPass);
+  OrFailure<std::uint64_t> substitutions = runPasses(edit, edits);
+  if (!substitutions.ok()) {
+    return substitutions.failure();
   }
-  console.print("DONE! \n");
-  console.print("Now, AFTER you close this program! \n");
-  console.print("Take the 'level.dat' file and replace it with your old one \n");
+  if (substitutions.value() == 0) {
+    edit.removeAll();
+    console.print("level.dat has no entry for the chosen slots, so nothing was changed. \n");
+    console.pressAnyKeyThenEnter("to continue");
+    return FileOutcome::ok();
+  }
+  // The screen says "DONE!" and invites the user to close the program: by then level.dat
+  // must be the new world.
+  if (FileOutcome replaced = edit.replaceWorld(); !replaced.isOk()) {
+    return replaced;
+  }
+  console.print(
+      "DONE! \n"
+      "Now, AFTER you close this program! \n"
+      "Take the 'level.dat' file and replace it with your old one \n");
   console.pressAnyKeyThenEnter("to continue");
   edit.remove(files::kCountPass);
   edit.remove(files::kBlockPass);
-  FileOutcome committed = edit.commit();
   edit.remove(files::kItemPass);
-  return committed;
+  return FileOutcome::ok();
 }

@@ -17,24 +17,35 @@ void refuse(Console& console, std::string_view message) {
   console.pressAnyKeyThenEnter("to continue");
 }
 
-// Rewrites level.dat into workingFile and stages it as the new world.
-FileOutcome rewriteAndStage(EditFiles& edit, const std::string& workingFile, std::string_view tag,
-                            int value) {
+// Rewrites level.dat into the edit's finished file and puts it in place of level.dat: true
+// when it did. A world without the tag is not replaced: the edit's files are removed and the
+// user is told.
+OrFailure<bool> rewriteAndReplace(Console& console, EditFiles& edit, const std::string& workingFile,
+                                  std::string_view tag, int value) {
   OrFailure<std::uint64_t> rewritten =
       rewriteAfterTag(edit, files::kWorld, workingFile, tag, value);
   if (!rewritten.ok()) {
     return rewritten.failure();
   }
-  return edit.stage(workingFile);
+  if (rewritten.value() == 0) {
+    edit.removeAll();
+    refuse(console, "level.dat has no " + std::string(tag) + " value, so nothing was changed. \n");
+    return false;
+  }
+  if (FileOutcome replaced = edit.replaceWorld(); !replaced.isOk()) {
+    return replaced;
+  }
+  return true;
 }
 
 }  // namespace
 
-// The two editors remove their working files at different moments on purpose, as the tool
-// always has: levelhealth.dat stays until the last pause is over, while
-// level.dat.gametypechanger goes as soon as it has replaced level.dat.
+// "DONE!" is shown only once level.dat is the new world. The two editors then remove their
+// working files at different moments on purpose, as the tool always has: levelhealth.dat stays
+// until the last pause is over, level.dat.gametypechanger goes as soon as it has replaced
+// level.dat.
 
-FileOutcome editHealth(Console& console) {
+FileOutcome editHealth(Console& console, LoadedWorld& world) {
   console.clearScreen();
   console.print("Enter how many half hearts do you want? Max is 255\n");
   console.print("\n");
@@ -49,34 +60,34 @@ FileOutcome editHealth(Console& console) {
     return FileOutcome::ok();
   }
 
-  EditFiles edit;
-  if (FileOutcome staged = rewriteAndStage(edit, files::kHealthEdit, tags::kHealth, halfHearts);
-      !staged.isOk()) {
-    return staged;
+  EditFiles edit(world, files::kHealthEdit);
+  OrFailure<bool> replaced =
+      rewriteAndReplace(console, edit, files::kHealthEdit, tags::kHealth, halfHearts);
+  if (!replaced.ok() || !replaced.value()) {
+    return replaced.ok() ? FileOutcome::ok() : replaced.failure();
   }
   console.clearScreen();
   console.print(
       "DONE! \n"
       "Now close this program and re-open it to inventory edit! \n"
       "Press any key to close the program \n");
-  if (FileOutcome committed = edit.commit(); !committed.isOk()) {
-    return committed;
-  }
   console.pressAnyKeyThenEnter("to continue");
   edit.remove(files::kHealthEdit);
   return FileOutcome::ok();
 }
 
-FileOutcome editGameMode(Console& console) {
+FileOutcome editGameMode(Console& console, LoadedWorld& world) {
   console.clearScreen();
   console.print("What would you like to change it to? Type creative or survival \n");
   int mode = console.readWord() == "creative" ? 1 : 0;
 
-  EditFiles edit;
-  if (FileOutcome staged = rewriteAndStage(edit, files::kGameTypeEdit, tags::kGameType, mode);
-      !staged.isOk()) {
-    return staged;
+  EditFiles edit(world, files::kGameTypeEdit);
+  OrFailure<bool> replaced =
+      rewriteAndReplace(console, edit, files::kGameTypeEdit, tags::kGameType, mode);
+  if (!replaced.ok() || !replaced.value()) {
+    return replaced.ok() ? FileOutcome::ok() : replaced.failure();
   }
+  edit.remove(files::kGameTypeEdit);
   console.clearScreen();
   console.print(
       "DONE! \n"
@@ -86,11 +97,6 @@ FileOutcome editGameMode(Console& console) {
       "Go into ZORV and load your level once \n"
       "Then take the new level.dat from iExplorer or iFunbox and \n"
       "Put it in this folder. You can now inventory edit! \n");
-  FileOutcome committed = edit.commit();
-  edit.remove(files::kGameTypeEdit);
-  if (!committed.isOk()) {
-    return committed;
-  }
   console.pressAnyKeyThenEnter("to continue");
   return FileOutcome::ok();
 }

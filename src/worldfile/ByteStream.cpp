@@ -104,11 +104,28 @@ void ByteStream::flushBuffer() {
   next_ = buffer_.get();
 }
 
+void ByteStream::startWriteback() {
+  flushBuffer();
+  if (written_ > writebackStart_) {
+    platform::startWriteback(file_, writebackStart_, written_ - writebackStart_);
+    writebackStart_ = written_;
+  }
+}
+
 void ByteStream::syncToDisk() {
   flushBuffer();
   if (error_ == 0) {
     recordFailure(platform::syncFile(file_));
   }
+}
+
+FileOutcome ByteStream::outcome() const {
+  if (error_ == 0) {
+    return FileOutcome::ok();
+  }
+  return FileOutcome::failure(
+      mode_ == Mode::read ? FileOutcome::Problem::readFailed : FileOutcome::Problem::writeFailed,
+      name_, error_);
 }
 
 FileOutcome ByteStream::close() {
@@ -122,10 +139,5 @@ FileOutcome ByteStream::close() {
   file_ = platform::kNoFile;
   buffer_.reset();
   next_ = end_ = nullptr;
-  if (error_ == 0) {
-    return FileOutcome::ok();
-  }
-  return FileOutcome::failure(
-      mode_ == Mode::read ? FileOutcome::Problem::readFailed : FileOutcome::Problem::writeFailed,
-      name_, error_);
+  return outcome();
 }

@@ -76,14 +76,24 @@ class ByteStream {
   // For a file that will be synced: have the system start writing it out every so often
   // while it is written, so that the sync at the end has less left to wait for.
   void startWritebackAsWritten() { writebackAsWritten_ = true; }
+  // Hands what is written to the system and has it start writing all of it out now.
+  void startWriteback();
 
   // Pushes everything written so far down to the disk itself, not only to the system.
   void syncToDisk();
+
+  // Takes note of a failed call that someone else made on the stream's file; like the
+  // stream's own failures, it is reported by outcome() and close().
+  void failWith(int error) { recordFailure(error); }
+
+  // Whether everything so far went well: the first failed call and its reason if not.
+  FileOutcome outcome() const;
 
   // Closes the file. Not ok when anything about the stream failed, the close included: the
   // first failed call and the system's reason for it.
   FileOutcome close();
 
+  // For calls the stream has no form for, such as copies in the kernel.
   platform::FileHandle handle() const { return file_; }
   const std::string& name() const { return name_; }
 

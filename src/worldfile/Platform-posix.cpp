@@ -114,14 +114,28 @@ int readFacts(FileHandle file, FileFacts& facts) {
   return 0;
 }
 
+namespace {
+
+// A file system without owners or permission bits (FAT, exFAT), or a process that may not
+// give a file away: the file keeps what it got, which is no failure.
+bool notForThisFile(int error) {
+  return error == EPERM || error == ENOTSUP || error == EOPNOTSUPP || error == ENOSYS;
+}
+
+}  // namespace
+
 int applyFacts(FileHandle file, const FileFacts& facts) {
   // The owner first: changing it may clear the set-id bits, which the mode then restores.
   if (::fchown(descriptor(file), static_cast<uid_t>(facts.owner),
                static_cast<gid_t>(facts.group)) != 0 &&
-      errno != EPERM) {
+      !notForThisFile(errno)) {
     return errno;
   }
-  return errorOf(::fchmod(descriptor(file), static_cast<mode_t>(facts.permissions)));
+  if (::fchmod(descriptor(file), static_cast<mode_t>(facts.permissions)) != 0 &&
+      !notForThisFile(errno)) {
+    return errno;
+  }
+  return 0;
 }
 
 std::uint64_t copyInKernel(FileHandle from, FileHandle to, std::uint64_t size, int& error) {

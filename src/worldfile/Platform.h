@@ -56,8 +56,9 @@ struct FileFacts {
 };
 int readFacts(FileHandle file, FileFacts& facts);
 
-// Gives the file the permission bits of facts, and its owner and group where the process may
-// set them (elsewhere they stay the process's own, which is no error).
+// Gives the file the permission bits of facts, and its owner and group, where the file system
+// has them and the process may set them (elsewhere the file keeps what it got, which is no
+// error).
 int applyFacts(FileHandle file, const FileFacts& facts);
 
 // Copies the first size bytes of from, read from its start, into the empty file to, inside the

@@ -1,20 +1,25 @@
 #include "worldfile/WorkingFiles.h"
 
 #include <algorithm>
-
-#include "worldfile/Platform.h"
+#include <filesystem>
+#include <utility>
 
 namespace {
 
-// A new file of that name: whatever had the name before, a file left by a killed run or a
-// symbolic link placed there, is removed first and never written through.
-OrFailure<ByteStream> createFresh(const std::string& name) {
+// A new file of that name, with the world's permission bits and owner: whatever had the name
+// before, a file left by a killed run or a symbolic link placed there, is removed first and
+// never written through.
+OrFailure<ByteStream> createFresh(const std::string& name, const platform::FileFacts& facts) {
   platform::removeFile(name);
   platform::Opened created = platform::createNew(name);
   if (created.error != 0) {
     return FileOutcome::failure(FileOutcome::Problem::cannotCreate, name, created.error);
   }
-  return ByteStream::writingTo(created.handle, name);
+  ByteStream stream = ByteStream::writingTo(created.handle, name);
+  if (int error = platform::applyFacts(created.handle, facts); error != 0) {
+    return FileOutcome::failure(FileOutcome::Problem::cannotCreate, name, error);
+  }
+  return stream;
 }
 
 // A buffer at a time: the input's buffer goes to the output as it is.
@@ -29,6 +34,18 @@ std::uint64_t copyAllBytes(ByteStream& in, ByteStream& out) {
   return count;
 }
 
+// The first size bytes of in, into out, which is empty: in the kernel where the system can
+// copy between the two files, else through the buffers.
+std::uint64_t copyWholeFile(ByteStream& in, ByteStream& out, std::uint64_t size) {
+  int error = 0;
+  std::uint64_t copied = platform::copyInKernel(in.handle(), out.handle(), size, error);
+  if (error != 0) {
+    out.failWith(error);
+    return copied;
+  }
+  return copied > 0 ? copied : copyAllBytes(in, out);
+}
+
 // Closes both streams of a pass; the input's failure is the one to tell when both failed.
 FileOutcome closeBoth(ByteStream& in, ByteStream& out) {
   FileOutcome input = in.close();
@@ -36,94 +53,171 @@ FileOutcome closeBoth(ByteStream& in, ByteStream& out) {
   return input.isOk() ? output : input;
 }
 
-// Opens input, makes the output with createOutput, runs body on them and closes both. Nothing
-// is created when the input cannot be opened.
-template <class CreateOutput>
-FileOutcome runPassInto(const std::string& input, CreateOutput&& createOutput,
-                        const EditFiles::PassBody& body) {
-  OrFailure<ByteStream> in = ByteStream::openForReading(input);
-  if (!in.ok()) {
-    return in.failure();
-  }
-  OrFailure<ByteStream> out = createOutput();
-  if (!out.ok()) {
-    return out.failure();
-  }
-  body(in.value(), out.value());
-  return closeBoth(in.value(), out.value());
+std::string folderOf(const std::string& path) {
+  std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  return folder.empty() ? std::string(".") : folder.string();
 }
 
-// A whole-file copy that is synced to the disk: the start copy is the user's way back, and
-// the staged world must be whole before it is renamed.
-EditFiles::PassBody copyAndSync(std::uint64_t& count) {
-  return [&count](ByteStream& in, ByteStream& out) {
-    out.startWritebackAsWritten();
-    count = copyAllBytes(in, out);
-    out.syncToDisk();
-  };
+void markMissingWorld() {
+  platform::Opened marker = platform::createNew(files::kStartCopy);
+  if (marker.error == 0) {
+    platform::closeFile(marker.handle);
+  }
 }
 
 }  // namespace
 
-OrFailure<std::uint64_t> makeStartCopy() {
-  std::uint64_t count = 0;
-  FileOutcome outcome = runPassInto(
-      files::kWorld, [] { return createFresh(files::kStartCopy); }, copyAndSync(count));
-  if (outcome.isOk()) {
-    return count;
+LoadedWorld::LoadedWorld(std::uint64_t size, platform::FileFacts facts, std::string path,
+                         ByteStream startCopy)
+    : size_(size), facts_(facts), path_(std::move(path)), startCopy_(std::move(startCopy)) {}
+
+FileOutcome LoadedWorld::syncStartCopy() {
+  if (startCopy_) {
+    startCopy_->syncToDisk();
+    synced_ = startCopy_->close();
+    startCopy_.reset();
   }
-  if (outcome.problem == FileOutcome::Problem::cannotOpen && outcome.fileName == files::kWorld) {
-    platform::Opened marker = platform::createNew(files::kStartCopy);
-    if (marker.error == 0) {
-      platform::closeFile(marker.handle);
-    }
+  return synced_;
+}
+
+void LoadedWorld::removeStartCopy() {
+  startCopy_.reset();
+  platform::removeFile(files::kStartCopy);
+}
+
+OrFailure<LoadedWorld> makeStartCopy() {
+  OrFailure<ByteStream> in = ByteStream::openForReading(files::kWorld);
+  if (!in.ok()) {
+    markMissingWorld();
+    return in.failure();
   }
-  return outcome;
+  platform::FileFacts facts;
+  if (int error = platform::readFacts(in.value().handle(), facts); error != 0) {
+    return FileOutcome::failure(FileOutcome::Problem::readFailed, files::kWorld, error);
+  }
+  // Until it is whole, an interrupt removes the copy rather than leave half a backup.
+  const int cleanupSlot = platform::removeOnInterrupt(files::kStartCopy);
+  OrFailure<ByteStream> out = createFresh(files::kStartCopy, facts);
+  if (!out.ok()) {
+    platform::keepOnInterrupt(cleanupSlot);
+    return out.failure();
+  }
+  std::uint64_t size = copyWholeFile(in.value(), out.value(), facts.size);
+  // Written out from now on, so that the sync before level.dat is replaced waits less.
+  out.value().startWriteback();
+  platform::keepOnInterrupt(cleanupSlot);
+  FileOutcome read = in.value().close();
+  FileOutcome written = out.value().outcome();
+  if (!read.isOk() || !written.isOk()) {
+    return read.isOk() ? written : read;
+  }
+  return LoadedWorld(size, facts, platform::resolveLinks(files::kWorld), std::move(out.value()));
 }
 
 void removeFile(const std::string& name) {
   platform::removeFile(name);
 }
 
+EditFiles::EditFiles(LoadedWorld& world, std::string finishedFile)
+    : world_(world), finishedFile_(std::move(finishedFile)) {}
+
 EditFiles::~EditFiles() {
-  for (const std::string& name : owned_) {
-    platform::removeFile(name);
+  removeAll();
+}
+
+void EditFiles::own(const std::string& name) {
+  auto known = std::find_if(owned_.begin(), owned_.end(),
+                            [&](const Owned& owned) { return owned.name == name; });
+  if (known == owned_.end()) {
+    owned_.push_back({name, platform::removeOnInterrupt(name)});
+  }
+}
+
+void EditFiles::disown(const std::string& name) {
+  auto known = std::find_if(owned_.begin(), owned_.end(),
+                            [&](const Owned& owned) { return owned.name == name; });
+  if (known != owned_.end()) {
+    platform::keepOnInterrupt(known->cleanupSlot);
+    owned_.erase(known);
   }
 }
 
 OrFailure<ByteStream> EditFiles::create(const std::string& name) {
-  if (std::find(owned_.begin(), owned_.end(), name) == owned_.end()) {
-    owned_.push_back(name);
-  }
-  return createFresh(name);
-}
-
-void EditFiles::forget(const std::string& name) {
-  owned_.erase(std::remove(owned_.begin(), owned_.end(), name), owned_.end());
+  own(name);
+  return createFresh(name, world_.facts());
 }
 
 FileOutcome EditFiles::runPass(const std::string& input, const std::string& output,
                                const PassBody& body) {
-  return runPassInto(
-      input, [&] { return create(output); }, body);
+  OrFailure<ByteStream> in = ByteStream::openForReading(input);
+  if (!in.ok()) {
+    return in.failure();
+  }
+  OrFailure<ByteStream> out = create(output);
+  if (!out.ok()) {
+    return out.failure();
+  }
+  const bool becomesTheWorld = output == finishedFile_;
+  if (becomesTheWorld) {
+    out.value().startWritebackAsWritten();
+  }
+  body(in.value(), out.value());
+  if (becomesTheWorld) {
+    out.value().syncToDisk();
+  }
+  return closeBoth(in.value(), out.value());
 }
 
-FileOutcome EditFiles::stage(const std::string& finishedFile) {
-  std::uint64_t ignored = 0;
-  return runPass(finishedFile, files::kReplacement, copyAndSync(ignored));
+// Where the file system has no second names for a file (FAT and exFAT drives), the finished
+// world is copied to the staged name instead, and synced there.
+FileOutcome EditFiles::copyToStage(const std::string& staged) {
+  OrFailure<ByteStream> in = ByteStream::openForReading(finishedFile_);
+  if (!in.ok()) {
+    return in.failure();
+  }
+  platform::FileFacts finished;
+  if (int error = platform::readFacts(in.value().handle(), finished); error != 0) {
+    return FileOutcome::failure(FileOutcome::Problem::readFailed, finishedFile_, error);
+  }
+  OrFailure<ByteStream> out = createFresh(staged, world_.facts());
+  if (!out.ok()) {
+    return out.failure();
+  }
+  copyWholeFile(in.value(), out.value(), finished.size);
+  out.value().syncToDisk();
+  return closeBoth(in.value(), out.value());
 }
 
-FileOutcome EditFiles::commit() {
-  if (int error = platform::renameOver(files::kReplacement, files::kWorld); error != 0) {
+FileOutcome EditFiles::replaceWorld() {
+  const std::string staged = world_.path() + files::kStagedSuffix;
+  own(staged);
+  platform::removeFile(staged);
+  // The finished file was synced when its pass ended, so a second name of it is the whole new
+  // world on the disk: no third copy to write.
+  if (platform::linkFile(finishedFile_, staged) != 0) {
+    if (FileOutcome copied = copyToStage(staged); !copied.isOk()) {
+      return copied;
+    }
+  }
+  if (FileOutcome synced = world_.syncStartCopy(); !synced.isOk()) {
+    return synced;
+  }
+  if (int error = platform::renameOver(staged, world_.path()); error != 0) {
     return FileOutcome::failure(FileOutcome::Problem::cannotReplace, files::kWorld, error);
   }
-  forget(files::kReplacement);
+  disown(staged);
   // The world is already the new one; a failed folder sync only weakens power-cut safety.
-  platform::syncFolder(".");
+  platform::syncFolder(folderOf(world_.path()));
   return FileOutcome::ok();
 }
 
 void EditFiles::remove(const std::string& name) {
   platform::removeFile(name);
-  forget(name);
+  disown(name);
+}
+
+void EditFiles::removeAll() {
+  while (!owned_.empty()) {
+    remove(owned_.back().name);
+  }
 }

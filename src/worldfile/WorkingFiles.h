@@ -2,11 +2,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "worldfile/ByteStream.h"
 #include "worldfile/FileOutcome.h"
+#include "worldfile/Platform.h"
 
 // Every file the tool touches, all in the folder it was started in.
 namespace files {
@@ -18,30 +20,54 @@ inline const std::string kGameTypeEdit = "level.dat.gametypechanger";
 inline const std::string kCountPass = "level.dat.countfinder";
 inline const std::string kBlockPass = "level.dat.USETHISONEMAN";
 inline const std::string kItemPass = "level.dat.backup";
-// The new world is written here in full before it is renamed over level.dat.
-inline const std::string kReplacement = "level.dat.replacing";
+// The new world is staged under this name next to level.dat (next to the file level.dat links
+// to, when it is a link) before it is renamed over it.
+inline const std::string kStagedSuffix = ".replacing";
 
 }  // namespace files
 
-// Copies level.dat to level.dat.copy and syncs the copy; the number of bytes copied, or why
-// not. When level.dat cannot be opened at all, an empty level.dat.copy marks the attempt, but
-// a copy that is already there is kept: it may be the only backup of a world the user has
-// moved away.
-OrFailure<std::uint64_t> makeStartCopy();
+// The world as the run loaded it: what the edits keep of the file, where it really is, and the
+// start copy level.dat.copy, which must be on the disk before level.dat is ever replaced.
+class LoadedWorld {
+ public:
+  LoadedWorld(std::uint64_t size, platform::FileFacts facts, std::string path,
+              ByteStream startCopy);
+
+  std::uint64_t size() const { return size_; }
+  // The world file's permission bits and owner, which every file the tool makes is given.
+  const platform::FileFacts& facts() const { return facts_; }
+  // level.dat, or the file it links to.
+  const std::string& path() const { return path_; }
+
+  // Syncs the start copy to the disk the first time; later calls give the same outcome.
+  FileOutcome syncStartCopy();
+  // Removes level.dat.copy; it is then not synced at all.
+  void removeStartCopy();
+
+ private:
+  std::uint64_t size_;
+  platform::FileFacts facts_;
+  std::string path_;
+  std::optional<ByteStream> startCopy_;  // open until it has been synced
+  FileOutcome synced_;
+};
+
+// Copies level.dat to level.dat.copy, or says why not. The copy is written out at once but
+// only synced by LoadedWorld::syncStartCopy. When level.dat cannot be opened at all, an empty
+// level.dat.copy marks the attempt, but a copy that is already there is kept: it may be the
+// only backup of a world the user has moved away.
+OrFailure<LoadedWorld> makeStartCopy();
 
 // Removes a file by name; a file that is not there is no problem.
 void removeFile(const std::string& name);
 
-// The working files of one edit. It makes each of them afresh and removes every one that is
-// still there when it goes, however the edit ends, unless the file has become level.dat. The
-// editors remove them earlier where their dialogue says so.
-//
-// level.dat is replaced in two steps: stage() writes the finished world in full next to it and
-// syncs it, then commit() renames it over level.dat, so that level.dat is at every instant
-// either the old world or the complete new one.
+// The working files of one edit. It makes each of them afresh, and removes every one that is
+// still there when it goes, however the edit ends, an interrupt included. The editors remove
+// them earlier where their dialogue says so.
 class EditFiles {
  public:
-  EditFiles() = default;
+  // finishedFile is the working file that will become the new level.dat.
+  EditFiles(LoadedWorld& world, std::string finishedFile);
   EditFiles(const EditFiles&) = delete;
   EditFiles& operator=(const EditFiles&) = delete;
   ~EditFiles();
@@ -50,18 +76,33 @@ class EditFiles {
   using PassBody = std::function<void(ByteStream& input, ByteStream& output)>;
 
   // Opens input, creates output as one of this edit's files, runs body on them and closes
-  // both. Nothing is created when input cannot be opened.
+  // both; the finished file is synced to the disk before it is closed. Nothing is created
+  // when input cannot be opened.
   FileOutcome runPass(const std::string& input, const std::string& output, const PassBody& body);
 
-  FileOutcome stage(const std::string& finishedFile);
-  FileOutcome commit();
+  // Puts the finished file in place of level.dat so that level.dat is at every instant either
+  // the old world or the complete new one: the finished file is given a second name next to
+  // level.dat (or copied there where the file system has no such names), the start copy is
+  // synced, the new world is renamed over level.dat and the folder synced.
+  FileOutcome replaceWorld();
 
   // Removes one of the edit's files now.
   void remove(const std::string& name);
+  // Removes all of them now.
+  void removeAll();
 
  private:
-  OrFailure<ByteStream> create(const std::string& name);
-  void forget(const std::string& name);
+  struct Owned {
+    std::string name;
+    int cleanupSlot;  // in the table of files an interrupt removes
+  };
 
-  std::vector<std::string> owned_;
+  OrFailure<ByteStream> create(const std::string& name);
+  void own(const std::string& name);
+  void disown(const std::string& name);
+  FileOutcome copyToStage(const std::string& staged);
+
+  LoadedWorld& world_;
+  std::string finishedFile_;
+  std::vector<Owned> owned_;
 };

@@ -115,9 +115,9 @@ std::vector<Dialogue> editDialogues() {
        start + cycle(kDefaultListing) + kInventoryDone,
        worldAndCopy(defaultWorldWith({{8, 50, 9}}), world)},
       // 36 picks slot byte 45, which no entry has, and its count goes after slot byte 44,
-      // where no "Count" follows: the world comes out identical.
-      {"SlotThirtySixChangesNothingHere", world, "x n 36 Stone 3 yes x",
-       start + cycle(kDefaultListing) + kInventoryDone, worldAndCopy(world, world)},
+      // where no "Count" follows: nothing is found to change.
+      {"SlotThirtySixIsNotInThisWorld", world, "x n 36 Stone 3 yes x",
+       start + cycle(kDefaultListing) + kNoChosenSlot, worldAndCopy(world, world)},
       {"TheLastPauseEndsWithTheInput", world, "x n 0 Apple 5 yes",
        start + cycle(kDefaultListing) + kInventoryDone,
        worldAndCopy(defaultWorldWith({{9, 260, 5}}), world)},
@@ -146,8 +146,8 @@ std::vector<Dialogue> editDialogues() {
     // occur nowhere, so the world comes out byte for byte identical.
     const Bytes small = makeSampleWorld(
         {.inventory = {{0, 1, 1}, {1, 2, 2}, {2, 3, 3}, {3, 4, 4}, {4, 5, 5}, {5, 6, 6}}});
-    dialogues.push_back({"WorldWithoutTheChosenSlotComesOutIdentical", small,
-                         "x n 20 Diamond 5 yes x", upToEditor(small) + cycle("") + kInventoryDone,
+    dialogues.push_back({"WorldWithoutTheChosenSlotIsLeftAlone", small, "x n 20 Diamond 5 yes x",
+                         upToEditor(small) + cycle("") + kNoChosenSlot,
                          worldAndCopy(small, small)});
   }
   return dialogues;

@@ -78,8 +78,8 @@ std::vector<Dialogue> healthDialogues() {
     SummaryLines lines = nothingFound(noHealth.size());
     lines.levelName = "Hi";
     lines.gameType = "Survival \n";
-    dialogues.push_back({"WorldWithoutHealthComesOutIdentical", noHealth, "x y Health 40 x",
-                         upToMenu(lines) + kSettingQuestion + kHealthQuestion + kHealthDone,
+    dialogues.push_back({"WorldWithoutHealthIsLeftAlone", noHealth, "x y Health 40 x",
+                         upToMenu(lines) + kSettingQuestion + kHealthQuestion + kNoHealth,
                          worldAndCopy(noHealth, noHealth)});
   }
   {

@@ -12,13 +12,11 @@ namespace {
 
 const std::string kContinue = "Press any key then enter to continue \n";
 
-const std::vector<std::string> kHealthWrites = {"level.dat.copy", "levelhealth.dat",
-                                                "level.dat.replacing"};
-const std::vector<std::string> kGameModeWrites = {"level.dat.copy", "level.dat.gametypechanger",
-                                                  "level.dat.replacing"};
+// The staged replacement is a second name of the last working file: it takes no room.
+const std::vector<std::string> kHealthWrites = {"level.dat.copy", "levelhealth.dat"};
+const std::vector<std::string> kGameModeWrites = {"level.dat.copy", "level.dat.gametypechanger"};
 const std::vector<std::string> kInventoryWrites = {"level.dat.copy", "level.dat.countfinder",
-                                                   "level.dat.USETHISONEMAN", "level.dat.backup",
-                                                   "level.dat.replacing"};
+                                                   "level.dat.USETHISONEMAN", "level.dat.backup"};
 
 // The world with the entry of one slot byte holding something else.
 SampleWorldOptions withEntry(SampleWorldOptions options, int slotByte, int id, int count) {

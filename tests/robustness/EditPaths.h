@@ -44,7 +44,8 @@ struct EditPath {
   Ending ending = Ending::edited;
   SampleWorldOptions editedWorld;  // what level.dat becomes, for an edited ending
   std::vector<std::string> shows;  // texts the full dialogue prints, in this order
-  // The files an edit writes, in the order it writes them; each is the size of the world.
+  // The files an edit writes, in the order it writes them; each is the size of the world. The
+  // staged replacement is not among them: it is a second name of the last one.
   std::vector<std::string> writes;
 
   Bytes loadedBytes() const { return makeSampleWorld(world); }

@@ -136,6 +136,14 @@ std::vector<FullDiskCase> fullDiskCases() {
                          path.name, file * filePages + into, path.writes[file]});
       }
     }
+    // Where there was room for a third copy, the staged world, there is room to spare now: it
+    // is the last working file under a second name.
+    for (std::uint64_t into : {std::uint64_t{0}, std::uint64_t{1}, filePages / 2, filePages - 1}) {
+      cases.push_back({path.name + "_StagedWorldTakesNoRoom_After" + std::to_string(into) + "Pages",
+                       path.name,
+                       files * filePages + into,
+                       {}});
+    }
     cases.push_back({path.name + "_ExactlyEnoughRoom", path.name, files * filePages, {}});
     cases.push_back({path.name + "_RoomToSpare", path.name, files * filePages + 16, {}});
   }

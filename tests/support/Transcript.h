@@ -77,6 +77,21 @@ inline const std::string kInventoryDone =
     "Take the 'level.dat' file and replace it with your old one \n"
     "Press any key then enter to continue \n";  // up to and including the pause's prompt
 
+// What an edit that finds nothing to change says instead of "DONE!", and its pause's prompt.
+inline const std::string kNoHealth =
+    "level.dat has no Health value, so nothing was changed. \n"
+    "Press any key then enter to continue \n";
+inline const std::string kNoGameType =
+    "level.dat has no GameType value, so nothing was changed. \n"
+    "Press any key then enter to continue \n";
+inline const std::string kNoChosenSlot =
+    "level.dat has no entry for the chosen slots, so nothing was changed. \n"
+    "Press any key then enter to continue \n";
+
+// What a second run says when another one is using the folder.
+inline const std::string kFolderInUse =
+    "Another run of this tool is using this folder, so nothing was changed. \n";
+
 // What a failed edit says after its "Could not ..." line.
 inline const std::string kNothingChanged =
     "Nothing was changed: level.dat is as it was. \n"

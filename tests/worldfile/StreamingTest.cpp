@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "LoadHere.h"
 #include "ScratchFolder.h"
 #include "worldfile/ByteStream.h"
 #include "worldfile/TagMatcher.h"
@@ -78,6 +79,7 @@ class StreamingFilesTest : public ::testing::Test {
  protected:
   ScratchFolder folder;
   InsideFolder inside{folder};
+  LoadedWorld loaded = loadHere();
 };
 
 // Reading and writing in spans of every kind of length, mixed with single bytes, copies a
@@ -91,7 +93,7 @@ TEST_F(StreamingFilesTest, SpansAndSingleBytesMixFreely) {
   }
   folder.write("in", world);
 
-  EditFiles edit;
+  EditFiles edit(loaded, "out");
   const FileOutcome outcome = edit.runPass("in", "out", [&](ByteStream& in, ByteStream& out) {
     const std::size_t lengths[] = {1, 7, ByteStream::kBufferSize - 3, 0,
                                    2 * ByteStream::kBufferSize};
@@ -138,7 +140,7 @@ TEST_F(StreamingFilesTest, RewritesSelectedSlotsAcrossTheBufferEdge) {
       filler[i] = i % 2 == 0 ? 'S' : 'i';
     }
     folder.write("in", toBytes(filler + entry + "tail"));
-    EditFiles edit;
+    EditFiles edit(loaded, "out");
     ASSERT_TRUE(rewriteSelected(edit, "in", "out", values, "id").ok());
     EXPECT_EQ(folder.read("out"), toBytes(filler + rewritten + "tail")) << offset;
   }

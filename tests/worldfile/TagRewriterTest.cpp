@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "LoadHere.h"
 #include "ScratchFolder.h"
 #include "worldfile/WorkingFiles.h"
 
@@ -20,10 +21,11 @@ class TagRewriterTest : public ::testing::Test {
  protected:
   ScratchFolder folder;
   InsideFolder inside{folder};
+  LoadedWorld world = loadHere();
 
   std::string rewritePlain(const std::string& input, std::string_view tag, int value) {
     folder.write("in", toBytes(input));
-    EditFiles edit;
+    EditFiles edit(world, "out");
     EXPECT_TRUE(rewriteAfterTag(edit, "in", "out", tag, value).ok());
     return str(folder.read("out"));
   }
@@ -31,7 +33,7 @@ class TagRewriterTest : public ::testing::Test {
   std::string rewriteSlots(const std::string& input, const SlotValues& values,
                            std::string_view valueTag) {
     folder.write("in", toBytes(input));
-    EditFiles edit;
+    EditFiles edit(world, "out");
     EXPECT_TRUE(rewriteSelected(edit, "in", "out", values, valueTag).ok());
     return str(folder.read("out"));
   }
@@ -110,7 +112,7 @@ TEST_F(TagRewriterTest, RewritesTheValueTagAfterChosenSlotsOnly) {
 }
 
 TEST_F(TagRewriterTest, AMissingInputCreatesNoOutput) {
-  EditFiles edit;
+  EditFiles edit(world, "out");
   OrFailure<std::uint64_t> plain = rewriteAfterTag(edit, "absent", "out", "Health", 1);
   ASSERT_FALSE(plain.ok());
   EXPECT_EQ(plain.failure().problem, FileOutcome::Problem::cannotOpen);
