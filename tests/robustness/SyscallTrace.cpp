@@ -84,7 +84,8 @@ std::vector<TracedCall> traceCalls(const std::filesystem::path& folder, const st
     std::string name = line.substr(0, paren);
     std::string file;
     if (name == "open" || name == "openat" || name == "rename" || name == "renameat" ||
-        name == "renameat2" || name == "unlink" || name == "unlinkat") {
+        name == "renameat2" || name == "unlink" || name == "unlinkat" || name == "link" ||
+        name == "linkat") {
       std::string path = firstPath(line);
       file = relative(path) ? path : "";
       if ((name == "open" || name == "openat") && result(line) >= 0) {
