@@ -1,0 +1,198 @@
+// What the files are, not only what they hold: names planted as symbolic links under each
+// working file's name, a world's permission bits and owner, a level.dat that is a symbolic link
+// into another folder (writable or not), and a file system where a file can't have a second
+// name.
+
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "EditPaths.h"
+#include "ScratchFolder.h"
+#include "SyscallTrace.h"
+#include "ToolRun.h"
+#include "Transcript.h"
+
+namespace {
+
+using Files = std::map<std::string, Bytes>;
+
+struct Edit {
+  std::string pathName;
+  std::vector<std::string> workingFiles;  // every name it makes, level.dat.copy included
+};
+
+const std::vector<Edit> kEdits = {
+    {"Health", {"level.dat.copy", "levelhealth.dat", "level.dat.replacing"}},
+    {"GameMode", {"level.dat.copy", "level.dat.gametypechanger", "level.dat.replacing"}},
+    {"InventoryTwoCycles",
+     {"level.dat.copy", "level.dat.countfinder", "level.dat.USETHISONEMAN", "level.dat.backup",
+      "level.dat.replacing"}},
+};
+
+std::string inputOf(const EditPath& path) {
+  return answersOf(parseScript(path.script), 0, SIZE_MAX);
+}
+
+struct stat statusOf(const std::filesystem::path& file) {
+  struct stat status {};
+  EXPECT_EQ(::lstat(file.c_str(), &status), 0) << file << ": " << std::strerror(errno);
+  return status;
+}
+
+// A planted link, even one into another folder, is removed and replaced by a working file of
+// the tool's own; the file it pointed to is never written.
+TEST(FileKindTest, APlantedLinkUnderAWorkingFileNameIsNeverWrittenThrough) {
+  for (const Edit& edit : kEdits) {
+    const EditPath path = pathNamed(edit.pathName, 0);
+    for (const std::string& name : edit.workingFiles) {
+      SCOPED_TRACE(edit.pathName + " with " + name + " planted as a link");
+      ScratchFolder folder;
+      ScratchFolder elsewhere;
+      const Bytes victim = toBytes("another file of the user's");
+      elsewhere.write("victim", victim);
+      folder.write("level.dat", path.loadedBytes());
+      ASSERT_EQ(::symlink((elsewhere.path() / "victim").c_str(), (folder.path() / name).c_str()),
+                0);
+      ToolRun run = runTool(folder.path(), inputOf(path));
+      EXPECT_TRUE(contains(run.output, kDone)) << run.output;
+      EXPECT_EQ(filesIn(elsewhere.path()), (Files{{"victim", victim}}));
+      expectFolder(filesIn(folder.path()), path.editedBytes(), path.loadedBytes(),
+                   path.loadedBytes(), path.editedBytes());
+      EXPECT_TRUE(S_ISREG(statusOf(folder.path() / "level.dat.copy").st_mode));
+    }
+  }
+}
+
+TEST(FileKindTest, AnEditKeepsTheWorldsPermissionBitsAndOwner) {
+  const bool root = ::geteuid() == 0;
+  for (const Edit& edit : kEdits) {
+    for (mode_t permissions : {0600, 0640, 0664}) {
+      SCOPED_TRACE(edit.pathName + " on a world with mode " + std::to_string(permissions));
+      const EditPath path = pathNamed(edit.pathName, 0);
+      ScratchFolder folder;
+      folder.write("level.dat", path.loadedBytes());
+      const std::filesystem::path world = folder.path() / "level.dat";
+      ASSERT_EQ(::chmod(world.c_str(), permissions), 0);
+      // Root editing a player's world leaves it the player's.
+      const uid_t owner = root ? 4321 : ::geteuid();
+      const gid_t group = root ? 8765 : ::getegid();
+      ASSERT_EQ(::chown(world.c_str(), owner, group), 0);
+
+      ToolRun run = runTool(folder.path(), inputOf(path));
+      EXPECT_TRUE(contains(run.output, kDone)) << run.output;
+      EXPECT_EQ(readFile(world), path.editedBytes());
+      for (const char* name : {"level.dat", "level.dat.copy"}) {
+        struct stat status = statusOf(folder.path() / name);
+        EXPECT_EQ(status.st_mode & 07777, permissions) << name;
+        EXPECT_EQ(status.st_uid, owner) << name;
+        EXPECT_EQ(status.st_gid, group) << name;
+      }
+    }
+  }
+}
+
+// A read-only tmpfs over a folder, for as long as it lives.
+class ReadOnlyFolder {
+ public:
+  explicit ReadOnlyFolder(const std::filesystem::path& at) : at_(at) {
+    mounted_ = ::mount("tmpfs", at_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=4m") == 0;
+  }
+  ReadOnlyFolder(const ReadOnlyFolder&) = delete;
+  ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
+  ~ReadOnlyFolder() {
+    if (mounted_) {
+      ::umount2(at_.c_str(), MNT_DETACH);
+    }
+  }
+  bool mounted() const { return mounted_; }
+  bool makeReadOnly() {
+    return ::mount(nullptr, at_.c_str(), nullptr, MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV,
+                   nullptr) == 0;
+  }
+
+ private:
+  std::filesystem::path at_;
+  bool mounted_ = false;
+};
+
+// level.dat may be a link to the world where the user keeps it. The edit goes to that file,
+// staged and renamed in its own folder; the link stays a link, and the start copy is a plain
+// file with the world's bytes.
+TEST(FileKindTest, ALinkedWorldHasItsTargetReplacedInTheTargetsFolder) {
+  for (const Edit& edit : kEdits) {
+    SCOPED_TRACE(edit.pathName);
+    const EditPath path = pathNamed(edit.pathName, 0);
+    ScratchFolder folder;
+    ScratchFolder worlds;
+    worlds.write("world.dat", path.loadedBytes());
+    const std::filesystem::path target = worlds.path() / "world.dat";
+    ASSERT_EQ(::symlink(target.c_str(), (folder.path() / "level.dat").c_str()), 0);
+
+    ToolRun run = runTool(folder.path(), inputOf(path));
+    EXPECT_TRUE(contains(run.output, kDone)) << run.output;
+    EXPECT_EQ(filesIn(worlds.path()), (Files{{"world.dat", path.editedBytes()}}));
+    EXPECT_TRUE(S_ISLNK(statusOf(folder.path() / "level.dat").st_mode));
+    EXPECT_EQ(std::filesystem::read_symlink(folder.path() / "level.dat"), target);
+    EXPECT_TRUE(S_ISREG(statusOf(folder.path() / "level.dat.copy").st_mode));
+    expectFolder(filesIn(folder.path()), path.editedBytes(), path.loadedBytes(), path.loadedBytes(),
+                 path.editedBytes());
+  }
+}
+
+TEST(FileKindTest, ALinkedWorldInAFolderThatCantBeWrittenFailsPlainly) {
+  for (const Edit& edit : kEdits) {
+    SCOPED_TRACE(edit.pathName);
+    const EditPath path = pathNamed(edit.pathName, 0);
+    ScratchFolder folder;
+    ScratchFolder worlds;
+    ReadOnlyFolder disk(worlds.path());
+    if (!disk.mounted()) {
+      GTEST_SKIP() << "cannot mount a tmpfs here; this test needs root or CAP_SYS_ADMIN";
+    }
+    worlds.write("world.dat", path.loadedBytes());
+    ASSERT_TRUE(disk.makeReadOnly());
+    const std::filesystem::path target = worlds.path() / "world.dat";
+    ASSERT_EQ(::symlink(target.c_str(), (folder.path() / "level.dat").c_str()), 0);
+
+    ToolRun run = runTool(folder.path(), inputOf(path));
+    EXPECT_FALSE(contains(run.output, kDone)) << run.output;
+    EXPECT_TRUE(endsWith(run.output, "Could not create " + target.string() +
+                                         ".replacing: Read-only file system \n" +
+                                         transcript::kNothingChanged))
+        << run.output;
+    EXPECT_EQ(filesIn(worlds.path()), (Files{{"world.dat", path.loadedBytes()}}));
+    expectFolder(filesIn(folder.path()), path.loadedBytes(), path.loadedBytes(), path.loadedBytes(),
+                 path.editedBytes());
+  }
+}
+
+// FAT and exFAT drives refuse a second name for a file (link fails with EPERM): the finished
+// world is copied to the staged name instead, with the same result.
+TEST(FileKindTest, WhereFilesCantHaveASecondNameTheStagedWorldIsACopy) {
+  if (std::string why = straceUnavailable(); !why.empty()) {
+    GTEST_SKIP() << why;
+  }
+  for (const Edit& edit : kEdits) {
+    SCOPED_TRACE(edit.pathName);
+    const EditPath path = pathNamed(edit.pathName, 300 * 1024);
+    ScratchFolder folder;
+    folder.write("level.dat", path.loadedBytes());
+    RunOptions options;
+    options.wrapper = straceInjecting("link,linkat", 1, "error=EPERM", false);
+    ToolRun run = runTool(folder.path(), inputOf(path), options);
+    EXPECT_TRUE(contains(run.output, kDone)) << run.output;
+    expectFolder(filesIn(folder.path()), path.editedBytes(), path.loadedBytes(), path.loadedBytes(),
+                 path.editedBytes());
+  }
+}
+
+}  // namespace
