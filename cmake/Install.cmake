@@ -24,7 +24,7 @@ set(CPACK_SOURCE_IGNORE_FILES "/[.]git/" "/build/")
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
-set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The long description; CPack puts the summary above it and indents every line.
@@ -54,5 +54,8 @@ message(STATUS "compressed man pages: ${pages}")
 ]])
   set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_BINARY_DIR}/GzipManPages.cmake)
 endif()
+
+# The copyright file, the changelog and the lintian overrides; the Debian revision.
+include(${CMAKE_CURRENT_LIST_DIR}/DebianPackage.cmake)
 
 include(CPack)

@@ -1,11 +1,16 @@
 #include <iostream>
 
+#include "app/CommandLine.h"
 #include "app/Workflow.h"
 #include "console/Console.h"
 #include "worldfile/Platform.h"
 
-int main() {
+int main(int argc, char* argv[]) {
   platform::useBinaryStandardStreams();
+  if (answerCommandLine(argc, argv, std::cout)) {
+    std::cout.flush();
+    return 0;
+  }
   platform::catchInterrupts();
   Console console(std::cin, std::cout, platform::clearScreen);
   Workflow(console).run();

@@ -52,17 +52,20 @@ std::string readAll(int fd) {
   }
   ::alarm(kHangSeconds);
   std::string path = toolPath().string();
-  if (options.wrapper.empty()) {
-    ::execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
   std::vector<char*> arguments;
   for (const std::string& argument : options.wrapper) {
     arguments.push_back(const_cast<char*>(argument.c_str()));
   }
   arguments.push_back(path.data());
+  for (const std::string& argument : options.arguments) {
+    arguments.push_back(const_cast<char*>(argument.c_str()));
+  }
   arguments.push_back(nullptr);
-  ::execvp(arguments[0], arguments.data());
+  if (options.wrapper.empty()) {
+    ::execv(path.c_str(), arguments.data());
+  } else {
+    ::execvp(arguments[0], arguments.data());
+  }
   ::_exit(127);
 }
 

@@ -20,6 +20,8 @@ struct RunOptions {
   // Runs the tool under another program, such as strace: this command and its arguments, then
   // the tool's path. The command is looked up in PATH. Empty: the tool runs by itself.
   std::vector<std::string> wrapper;
+  // The tool's own arguments, after its path.
+  std::vector<std::string> arguments;
 };
 
 // Runs the tool in folder with input as its whole standard input and TERM=dumb, so "clear"

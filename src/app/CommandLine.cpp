@@ -1,0 +1,51 @@
+#include "app/CommandLine.h"
+
+#include <ostream>
+#include <string_view>
+
+#ifndef ZORV_VERSION
+#error "ZORV_VERSION must be defined by the build (the CMake project version)"
+#endif
+
+namespace {
+
+constexpr std::string_view kUsage =
+    "Usage: zorv-inventory-editor [--help | --version]\n"
+    "\n"
+    "Shows and edits level.dat, the saved world file of the game ZORV, in the\n"
+    "current folder. Run it without arguments in a folder that holds a copy of\n"
+    "level.dat and answer its questions: it shows a summary of the world, then\n"
+    "sets the player's health, switches the game mode, or changes inventory slots.\n"
+    "\n"
+    "Files, all in the current folder:\n"
+    "  level.dat        the world; a finished edit replaces it in one step\n"
+    "  level.dat.copy   made at every start: the world as loaded, your way back\n"
+    "                   (cp level.dat.copy level.dat)\n"
+    "  levelhealth.dat, level.dat.gametypechanger, level.dat.countfinder,\n"
+    "  level.dat.USETHISONEMAN, level.dat.backup, level.dat.replacing\n"
+    "                   an edit's working files, removed by the time it ends\n"
+    "\n"
+    "Options:\n"
+    "  -h, --help       print this help and exit\n"
+    "      --version    print the version and exit\n"
+    "\n"
+    "The manual: man zorv-inventory-editor\n";
+
+constexpr std::string_view kVersion = "zorv-inventory-editor " ZORV_VERSION "\n";
+
+}  // namespace
+
+bool answerCommandLine(int argc, const char* const argv[], std::ostream& out) {
+  for (int i = 1; i < argc; ++i) {
+    std::string_view argument = argv[i];
+    if (argument == "--help" || argument == "-h") {
+      out << kUsage;
+      return true;
+    }
+    if (argument == "--version") {
+      out << kVersion;
+      return true;
+    }
+  }
+  return false;
+}
