@@ -7,12 +7,24 @@
 #include <ostream>
 #include <string>
 
+#ifdef _WIN32
+#include <io.h>
+#endif
+
 Console::Console(std::istream& in, std::ostream& out) : in_(in), out_(out) {}
 
 void Console::clearScreen() {
   out_.flush();
+#ifdef _WIN32
+  // Windows has "cls", and only a console is cleared: into a redirected output it would write
+  // a form feed.
+  if (_isatty(_fileno(stdout))) {
+    [[maybe_unused]] int ignored = std::system("cls");
+  }
+#else
   // What "clear" prints or returns does not matter to the run.
   [[maybe_unused]] int ignored = std::system("clear");
+#endif
 }
 
 void Console::print(std::string_view text) {

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <sstream>
 #include <stdexcept>
 #include <vector>
 
@@ -52,12 +53,16 @@ std::string readAll(int fd) {
   }
   ::alarm(kHangSeconds);
   std::string path = toolPath().string();
-  if (options.wrapper.empty()) {
+  std::vector<std::string> wrapper = options.wrapper;
+  for (const std::string& word : toolWrapper()) {
+    wrapper.push_back(word);
+  }
+  if (wrapper.empty()) {
     ::execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
     ::_exit(127);
   }
   std::vector<char*> arguments;
-  for (const std::string& argument : options.wrapper) {
+  for (const std::string& argument : wrapper) {
     arguments.push_back(const_cast<char*>(argument.c_str()));
   }
   arguments.push_back(path.data());
@@ -69,7 +74,21 @@ std::string readAll(int fd) {
 }  // namespace
 
 std::filesystem::path toolPath() {
+  const char* fromEnvironment = std::getenv("ZORV_TEST_TOOL");
+  if (fromEnvironment != nullptr && *fromEnvironment != '\0') {
+    return fromEnvironment;
+  }
   return ZORV_TOOL_PATH;
+}
+
+std::vector<std::string> toolWrapper() {
+  const char* fromEnvironment = std::getenv("ZORV_TEST_WRAPPER");
+  std::istringstream words(fromEnvironment != nullptr ? fromEnvironment : ZORV_TOOL_WRAPPER);
+  std::vector<std::string> wrapper;
+  for (std::string word; words >> word;) {
+    wrapper.push_back(word);
+  }
+  return wrapper;
 }
 
 ToolRun runTool(const std::filesystem::path& folder, const std::string& input,

@@ -18,7 +18,8 @@ struct RunOptions {
   // Largest file the run may write, in bytes; writes past it fail instead of killing the run.
   std::optional<std::uint64_t> fileSizeLimit;
   // Runs the tool under another program, such as strace: this command and its arguments, then
-  // the tool's path. The command is looked up in PATH. Empty: the tool runs by itself.
+  // toolWrapper(), then the tool's path. The command is looked up in PATH. Empty: the tool runs
+  // by itself, or under toolWrapper() alone.
   std::vector<std::string> wrapper;
 };
 
@@ -27,5 +28,11 @@ struct RunOptions {
 ToolRun runTool(const std::filesystem::path& folder, const std::string& input,
                 const RunOptions& options = {});
 
-// The executable under test.
+// The executable under test: $ZORV_TEST_TOOL, else the CMake cache variable ZORV_TEST_TOOL, else
+// the tool of this build.
 std::filesystem::path toolPath();
+
+// What every run of the tool runs under, such as wine for a Windows build: the words of
+// $ZORV_TEST_WRAPPER when it is set, else of the CMake cache variable ZORV_TEST_WRAPPER.
+// Usually empty.
+std::vector<std::string> toolWrapper();
