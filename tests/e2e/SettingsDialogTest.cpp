@@ -40,6 +40,9 @@ std::vector<Dialogue> healthDialogues() {
   std::vector<Dialogue> dialogues = {
       {"HealthIsRewritten", world, "x\ny\nHealth\n30\nx\n", start + kHealthQuestion + kHealthDone,
        worldAndCopy(withHealth(30), world)},
+      // As typed on Windows, with Ctrl-Z for the pauses; 26 half hearts is a Ctrl-Z byte too.
+      {"CrLfLineEndsAndCtrlZAreJustBytes", world, "\x1a\r\ny\r\nHealth\r\n26\r\n\x1a\r\n",
+       start + kHealthQuestion + kHealthDone, worldAndCopy(withHealth(26), world)},
       {"AnswersOnOneLineAnswerSeveralQuestions", world, "go y Health 255 done\n",
        start + kHealthQuestion + kHealthDone, worldAndCopy(withHealth(255), world)},
       {"HealthZeroIsAccepted", world, "x y Health 0 x", start + kHealthQuestion + kHealthDone,
