@@ -210,7 +210,7 @@ std::vector<Dialogue> failedPassDialogues() {
                          world,
                          c.input,
                          upToMenu(lines) + cycle(c.listing) + "Could not write " + c.failedFile +
-                             ": File too large \n" + kNothingChanged,
+                             ": " + fileSizeLimitReason() + " \n" + kNothingChanged,
                          worldAndCopy(world, world),
                          {.fileSizeLimit = world.size()}});
   }

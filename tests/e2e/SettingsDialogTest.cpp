@@ -40,6 +40,9 @@ std::vector<Dialogue> healthDialogues() {
   std::vector<Dialogue> dialogues = {
       {"HealthIsRewritten", world, "x\ny\nHealth\n30\nx\n", start + kHealthQuestion + kHealthDone,
        worldAndCopy(withHealth(30), world)},
+      // As typed on Windows, with Ctrl-Z for the pauses; 26 half hearts is a Ctrl-Z byte too.
+      {"CrLfLineEndsAndCtrlZAreJustBytes", world, "\x1a\r\ny\r\nHealth\r\n26\r\n\x1a\r\n",
+       start + kHealthQuestion + kHealthDone, worldAndCopy(withHealth(26), world)},
       {"AnswersOnOneLineAnswerSeveralQuestions", world, "go y Health 255 done\n",
        start + kHealthQuestion + kHealthDone, worldAndCopy(withHealth(255), world)},
       {"HealthZeroIsAccepted", world, "x y Health 0 x", start + kHealthQuestion + kHealthDone,
@@ -94,7 +97,8 @@ std::vector<Dialogue> healthDialogues() {
                          endsWithTag,
                          "x y Health 40 x",
                          upToMenu(lines) + kSettingQuestion + kHealthQuestion +
-                             "Could not write levelhealth.dat: File too large \n" + kNothingChanged,
+                             "Could not write levelhealth.dat: " + fileSizeLimitReason() + " \n" +
+                             kNothingChanged,
                          worldAndCopy(endsWithTag, endsWithTag),
                          {.fileSizeLimit = endsWithTag.size()}});
   }
@@ -123,8 +127,8 @@ std::vector<Dialogue> gameModeDialogues() {
       {"StartCopyThatCannotBeWrittenEndsTheRun",
        survival,
        "x y Gamemode creative x",
-       kStartScreen + kLoading +
-           "Could not write level.dat.copy: File too large \n"
+       kStartScreen + kLoading + "Could not write level.dat.copy: " + fileSizeLimitReason() +
+           " \n"
            "level.dat was not changed. \n",
        worldAndCopy(survival, Bytes(survival.begin(), survival.begin() + 1000)),
        {.fileSizeLimit = 1000}},

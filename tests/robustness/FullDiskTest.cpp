@@ -250,7 +250,7 @@ TEST_P(FileSizeLimitTest, FinishesOrFailsPlainly) {
   folder.write("level.dat", loaded);
   ToolRun run = runTool(folder.path(), answersOf(parseScript(path.script), 0, SIZE_MAX), options);
   expectFinishedOrPlainFailure(run, filesIn(folder.path()), loaded, edited, limitCase.failedFile,
-                               "File too large");
+                               fileSizeLimitReason());
 }
 
 INSTANTIATE_TEST_SUITE_P(EditingPaths, FileSizeLimitTest, ::testing::ValuesIn(kLimitCases),

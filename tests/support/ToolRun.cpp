@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <sstream>
 #include <stdexcept>
 #include <vector>
 
@@ -52,8 +53,12 @@ std::string readAll(int fd) {
   }
   ::alarm(kHangSeconds);
   std::string path = toolPath().string();
+  std::vector<std::string> wrapper = options.wrapper;
+  for (const std::string& word : toolWrapper()) {
+    wrapper.push_back(word);
+  }
   std::vector<char*> arguments;
-  for (const std::string& argument : options.wrapper) {
+  for (const std::string& argument : wrapper) {
     arguments.push_back(const_cast<char*>(argument.c_str()));
   }
   arguments.push_back(path.data());
@@ -61,7 +66,7 @@ std::string readAll(int fd) {
     arguments.push_back(const_cast<char*>(argument.c_str()));
   }
   arguments.push_back(nullptr);
-  if (options.wrapper.empty()) {
+  if (wrapper.empty()) {
     ::execv(path.c_str(), arguments.data());
   } else {
     ::execvp(arguments[0], arguments.data());
@@ -72,6 +77,10 @@ std::string readAll(int fd) {
 }  // namespace
 
 std::filesystem::path toolPath() {
+  const char* fromEnvironment = std::getenv("ZORV_TEST_TOOL");
+  if (fromEnvironment != nullptr && *fromEnvironment != '\0') {
+    return fromEnvironment;
+  }
   return ZORV_TOOL_PATH;
 }
 
@@ -85,6 +94,25 @@ int startTool(const std::filesystem::path& folder, int inputFd, int outputFd,
     becomeTool(folder, inputFd, outputFd, options);
   }
   return child;
+}
+
+std::vector<std::string> toolWrapper() {
+  const char* fromEnvironment = std::getenv("ZORV_TEST_WRAPPER");
+  std::istringstream words(fromEnvironment != nullptr ? fromEnvironment : ZORV_TOOL_WRAPPER);
+  std::vector<std::string> wrapper;
+  for (std::string word; words >> word;) {
+    wrapper.push_back(word);
+  }
+  return wrapper;
+}
+
+std::string fileSizeLimitReason() {
+  for (const std::string& word : toolWrapper()) {
+    if (word.find("wine") != std::string::npos) {
+      return "Input/output error";
+    }
+  }
+  return "File too large";
 }
 
 ToolRun runTool(const std::filesystem::path& folder, const std::string& input,

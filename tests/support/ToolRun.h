@@ -18,7 +18,8 @@ struct RunOptions {
   // Largest file the run may write, in bytes; writes past it fail instead of killing the run.
   std::optional<std::uint64_t> fileSizeLimit;
   // Runs the tool under another program, such as strace: this command and its arguments, then
-  // the tool's path. The command is looked up in PATH. Empty: the tool runs by itself.
+  // toolWrapper(), then the tool's path. The command is looked up in PATH. Empty: the tool runs
+  // by itself, or under toolWrapper() alone.
   std::vector<std::string> wrapper;
   // The tool's own arguments, after its path.
   std::vector<std::string> arguments;
@@ -34,5 +35,16 @@ ToolRun runTool(const std::filesystem::path& folder, const std::string& input,
 int startTool(const std::filesystem::path& folder, int inputFd, int outputFd,
               const RunOptions& options = {});
 
-// The executable under test.
+// The executable under test: $ZORV_TEST_TOOL, else the CMake cache variable ZORV_TEST_TOOL, else
+// the tool of this build.
 std::filesystem::path toolPath();
+
+// What every run of the tool runs under, such as wine for a Windows build: the words of
+// $ZORV_TEST_WRAPPER when it is set, else of the CMake cache variable ZORV_TEST_WRAPPER.
+// Usually empty.
+std::vector<std::string> toolWrapper();
+
+// The system's words for a write past the file-size limit of RunOptions. Under wine the
+// Windows build is told of a general failure (ERROR_GEN_FAILURE, an I/O error), not of a file
+// too large: Windows itself has no such limit, and wine reports it as best it can.
+std::string fileSizeLimitReason();

@@ -1,0 +1,391 @@
+// Checks every call of the Windows form of Platform.h on the system it runs on (under wine
+// here, by scripts/test-windows). With no arguments it runs the checks in a fresh folder below
+// the current one and ends with the line "N passed, N failed". The other modes are the second
+// processes some checks need, and the single calls the script runs under a full disk or a
+// file-size limit.
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "worldfile/Platform.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::FileHandle;
+
+int passed = 0;
+int failed = 0;
+
+void check(bool ok, const std::string& what) {
+  if (ok) {
+    ++passed;
+  } else {
+    ++failed;
+    std::printf("FAILED: %s\n", what.c_str());
+  }
+}
+
+std::string errorText(int error) {
+  return std::to_string(error) + " (" + platform::describeError(error) + ")";
+}
+
+void checkError(int actual, int expected, const std::string& what) {
+  check(actual == expected,
+        what + ": error " + errorText(actual) + ", expected " + errorText(expected));
+}
+
+// Bytes that text mode would change: line ends, a Ctrl-Z, every byte value.
+std::vector<std::uint8_t> pattern(std::size_t size) {
+  std::vector<std::uint8_t> bytes(size);
+  for (std::size_t i = 0; i < size; ++i) {
+    bytes[i] = static_cast<std::uint8_t>((i * 7 + i / 251) & 0xFF);
+  }
+  const char special[] = "\r\n\n\x1a\r";
+  for (std::size_t i = 0; i + sizeof special < size; i += 4099) {
+    std::copy(special, special + sizeof special, bytes.begin() + static_cast<std::ptrdiff_t>(i));
+  }
+  return bytes;
+}
+
+bool writeFile(const std::string& name, const std::vector<std::uint8_t>& bytes) {
+  platform::Opened out = platform::createNew(name);
+  if (out.error != 0) {
+    return false;
+  }
+  bool ok = platform::writeAll(out.handle, bytes.data(), bytes.size()) == 0;
+  return platform::closeFile(out.handle) == 0 && ok;
+}
+
+// Every byte of a file through readSome, or nothing with error set.
+std::vector<std::uint8_t> readFile(const std::string& name, int& error) {
+  std::vector<std::uint8_t> bytes;
+  platform::Opened in = platform::openForReading(name);
+  error = in.error;
+  if (error != 0) {
+    return bytes;
+  }
+  std::uint8_t buffer[65536];
+  for (;;) {
+    std::int64_t got = platform::readSome(in.handle, buffer, sizeof buffer, error);
+    if (got <= 0) {
+      break;
+    }
+    bytes.insert(bytes.end(), buffer, buffer + got);
+  }
+  platform::closeFile(in.handle);
+  return bytes;
+}
+
+std::vector<std::uint8_t> readFile(const std::string& name) {
+  int ignored = 0;
+  return readFile(name, ignored);
+}
+
+bool exists(const std::string& name) {
+  std::error_code ignored;
+  return fs::exists(name, ignored);
+}
+
+// Starts this program again in folder with one argument, the mode.
+PROCESS_INFORMATION startSelf(const std::wstring& mode, const fs::path& folder) {
+  wchar_t self[MAX_PATH];
+  ::GetModuleFileNameW(nullptr, self, MAX_PATH);
+  std::wstring commandLine = L"\"" + std::wstring(self) + L"\" " + mode;
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (!::CreateProcessW(self, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        folder.wstring().c_str(), &startup, &process)) {
+    process.hProcess = nullptr;
+  }
+  return process;
+}
+
+DWORD waitFor(PROCESS_INFORMATION& process) {
+  DWORD code = 0xFFFFFFFF;
+  if (process.hProcess == nullptr) {
+    return code;
+  }
+  ::WaitForSingleObject(process.hProcess, 30000);
+  ::GetExitCodeProcess(process.hProcess, &code);
+  ::CloseHandle(process.hProcess);
+  ::CloseHandle(process.hThread);
+  return code;
+}
+
+DWORD runSelf(const std::wstring& mode, const fs::path& folder) {
+  PROCESS_INFORMATION process = startSelf(mode, folder);
+  return waitFor(process);
+}
+
+bool waitUntilExists(const fs::path& name) {
+  for (int i = 0; i < 3000; ++i) {
+    std::error_code ignored;
+    if (fs::exists(name, ignored)) {
+      return true;
+    }
+    ::Sleep(10);
+  }
+  return false;
+}
+
+// Exit codes of the lock modes.
+DWORD lockCode(platform::FolderLock lock) {
+  switch (lock) {
+    case platform::FolderLock::held:
+      return 0;
+    case platform::FolderLock::busy:
+      return 1;
+    case platform::FolderLock::unsupported:
+      return 2;
+  }
+  return 3;
+}
+
+void checkCreateAndOpen() {
+  platform::Opened created = platform::createNew("new.dat");
+  checkError(created.error, 0, "createNew of a new name");
+  check(created.handle != platform::kNoFile, "createNew gives a handle");
+  platform::Opened again = platform::createNew("new.dat");
+  checkError(again.error, EEXIST, "createNew of a name that is there");
+  check(again.handle == platform::kNoFile, "a failed createNew gives no handle");
+  checkError(platform::closeFile(created.handle), 0, "closeFile");
+
+  platform::Opened missing = platform::openForReading("missing.dat");
+  checkError(missing.error, ENOENT, "openForReading of a missing name");
+  check(missing.handle == platform::kNoFile, "a failed open gives no handle");
+  checkError(platform::createNew("no-such-folder\\new.dat").error, ENOENT,
+             "createNew in a missing folder");
+}
+
+void checkWriteAndRead() {
+  const std::vector<std::uint8_t> bytes = pattern(200001);
+  platform::Opened out = platform::createNew("bytes.dat");
+  checkError(out.error, 0, "createNew");
+  checkError(platform::writeAll(out.handle, bytes.data(), bytes.size()), 0, "writeAll");
+  platform::startWriteback(out.handle, 0, bytes.size());
+  checkError(platform::syncFile(out.handle), 0, "syncFile");
+  platform::FileFacts facts;
+  checkError(platform::readFacts(out.handle, facts), 0, "readFacts");
+  check(facts.size == bytes.size(), "readFacts gives the size written");
+  checkError(platform::applyFacts(out.handle, facts), 0, "applyFacts");
+  platform::Opened source = platform::openForReading("bytes.dat");
+  int error = 0;
+  std::uint64_t copied = platform::copyInKernel(source.handle, out.handle, 10, error);
+  check(copied == 0 && error == 0, "copyInKernel leaves the copy to the caller");
+  platform::closeFile(source.handle);
+  checkError(platform::closeFile(out.handle), 0, "closeFile after writing");
+
+  check(readFile("bytes.dat") == bytes, "readSome gives back every byte as written");
+  check(fs::file_size("bytes.dat") == bytes.size(), "the file on disk is as long as written");
+
+  platform::Opened in = platform::openForReading("bytes.dat");
+  std::uint8_t buffer[10];
+  check(platform::readSome(in.handle, buffer, 0, error) == 0, "readSome of no bytes gives 0");
+  std::vector<std::uint8_t> rest(bytes.size() + 10);
+  std::int64_t got = platform::readSome(in.handle, rest.data(), rest.size(), error);
+  check(got > 0 && got <= static_cast<std::int64_t>(bytes.size()), "readSome reads some");
+  while (got > 0) {
+    got = platform::readSome(in.handle, rest.data(), rest.size(), error);
+  }
+  check(got == 0 && error == 0, "readSome gives 0 at the end of the file");
+  platform::closeFile(in.handle);
+}
+
+void checkRenameLinkRemove() {
+  writeFile("old.dat", pattern(1000));
+  writeFile("new.dat2", pattern(3000));
+  checkError(platform::renameOver("new.dat2", "old.dat"), 0, "renameOver an existing file");
+  check(readFile("old.dat") == pattern(3000), "renameOver leaves the new contents");
+  check(!exists("new.dat2"), "renameOver leaves no source behind");
+  checkError(platform::renameOver("fresh.dat", "old.dat"), ENOENT, "renameOver of a missing file");
+  check(readFile("old.dat") == pattern(3000), "a failed renameOver keeps the target");
+  writeFile("fresh.dat", pattern(10));
+  checkError(platform::renameOver("fresh.dat", "other.dat"), 0, "renameOver to a free name");
+  check(readFile("other.dat") == pattern(10), "renameOver to a free name moves the file");
+
+  checkError(platform::linkFile("old.dat", "second-name.dat"), 0, "linkFile");
+  check(readFile("second-name.dat") == pattern(3000), "the second name has the same bytes");
+  checkError(platform::linkFile("old.dat", "other.dat"), EEXIST, "linkFile onto a taken name");
+  checkError(platform::linkFile("missing.dat", "link.dat"), ENOENT, "linkFile of a missing file");
+
+  checkError(platform::removeFile("second-name.dat"), 0, "removeFile");
+  check(!exists("second-name.dat"), "removeFile takes the name away");
+  check(readFile("old.dat") == pattern(3000), "removing one name keeps the other");
+  checkError(platform::removeFile("second-name.dat"), 0, "removeFile of a missing name");
+
+  // As on POSIX, a file that is open can be removed and replaced.
+  platform::Opened reading = platform::openForReading("old.dat");
+  checkError(platform::removeFile("old.dat"), 0, "removeFile of an open file");
+  platform::closeFile(reading.handle);
+  check(!exists("old.dat"), "an open file removed is gone once closed");
+  writeFile("target.dat", pattern(5));
+  writeFile("source.dat", pattern(6));
+  platform::Opened writing = platform::openForReading("source.dat");
+  checkError(platform::renameOver("source.dat", "target.dat"), 0, "renameOver of an open file");
+  platform::closeFile(writing.handle);
+  check(readFile("target.dat") == pattern(6), "an open file renamed over has its bytes");
+
+  checkError(platform::syncFolder("."), 0, "syncFolder");
+  check(platform::resolveLinks("target.dat") == "target.dat", "resolveLinks gives the name");
+}
+
+void checkLock() {
+  check(platform::lockCurrentFolder() == platform::FolderLock::held, "lockCurrentFolder");
+  check(exists("level.dat.lock"), "the lock is a file in the folder");
+  checkError(platform::openForReading("level.dat.lock").error, EACCES,
+             "the lock file shares with no one");
+  check(runSelf(L"try-lock", fs::current_path()) == 1, "a second process finds the lock busy");
+
+  fs::create_directory("ended");
+  check(runSelf(L"try-lock", "ended") == 0, "a process takes the lock of another folder");
+  check(!exists("ended\\level.dat.lock"), "a process that exits leaves no lock file");
+  check(runSelf(L"try-lock", "ended") == 0, "the lock is free after the process ended");
+
+  fs::create_directory("killed");
+  PROCESS_INFORMATION holder = startSelf(L"hold-lock", "killed");
+  check(waitUntilExists("killed\\holding"), "a process holds the lock");
+  check(runSelf(L"try-lock", "killed") == 1, "the lock is busy while it is held");
+  ::TerminateProcess(holder.hProcess, 9);
+  waitFor(holder);
+  check(!exists("killed\\level.dat.lock"), "a killed process leaves no lock file");
+  check(runSelf(L"try-lock", "killed") == 0, "the lock is free after the process was killed");
+}
+
+void checkCleanupTable() {
+  std::vector<int> slots;
+  for (int i = 0; i < platform::kCleanupSlots; ++i) {
+    slots.push_back(platform::removeOnInterrupt("name" + std::to_string(i)));
+    check(slots.back() >= 0, "removeOnInterrupt has room for slot " + std::to_string(i));
+  }
+  check(platform::removeOnInterrupt("one-too-many") == -1, "removeOnInterrupt of a full table");
+  platform::keepOnInterrupt(slots[3]);
+  check(platform::removeOnInterrupt("again") == slots[3], "a kept slot is used again");
+  check(platform::removeOnInterrupt(std::string(5000, 'x')) == -1, "a name too long is refused");
+  for (int slot : slots) {
+    platform::keepOnInterrupt(slot);
+  }
+  platform::keepOnInterrupt(-1);
+  platform::keepOnInterrupt(platform::kCleanupSlots);
+}
+
+void checkErrorWords() {
+  // The rest of the words are compared with glibc's by scripts/test-windows.
+  check(platform::describeError(EEXIST) == "File exists", "describeError(EEXIST)");
+  check(platform::describeError(12345) == "Unknown error 12345", "describeError of an unknown");
+}
+
+int runChecks() {
+  fs::path folder =
+      fs::current_path() / ("platform-check-" + std::to_string(::GetCurrentProcessId()));
+  fs::create_directory(folder);
+  fs::current_path(folder);
+  const std::vector<std::pair<const char*, std::function<void()>>> groups = {
+      {"create and open", checkCreateAndOpen},
+      {"write and read", checkWriteAndRead},
+      {"rename, link, remove", checkRenameLinkRemove},
+      {"folder lock", checkLock},
+      {"cleanup table", checkCleanupTable},
+      {"error words", checkErrorWords}};
+  for (const auto& [name, run] : groups) {
+    int failedBefore = failed;
+    run();
+    std::printf("%s %s\n", failed == failedBefore ? "ok  " : "FAIL", name);
+  }
+  fs::current_path(folder.parent_path());
+  std::error_code ignored;
+  fs::remove_all(folder, ignored);
+  std::printf("%d passed, %d failed\n", passed, failed);
+  return failed == 0 ? 0 : 1;
+}
+
+// Registers files to remove on an interrupt, and waits for one.
+int waitForInterrupt() {
+  platform::catchInterrupts();
+  for (const char* name : {"doomed-1", "doomed-2", "kept"}) {
+    writeFile(name, pattern(100));
+  }
+  platform::removeOnInterrupt("doomed-1");
+  int kept = platform::removeOnInterrupt("kept");
+  platform::removeOnInterrupt("doomed-2");
+  platform::keepOnInterrupt(kept);
+  writeFile("ready", {});
+  ::Sleep(30000);
+  return 3;  // no interrupt came
+}
+
+// Writes size bytes into a new file and prints what became of it.
+int writeBytes(const std::string& name, std::size_t size) {
+  platform::Opened out = platform::createNew(name);
+  if (out.error != 0) {
+    std::printf("create: %s\n", platform::describeError(out.error).c_str());
+    return 1;
+  }
+  std::vector<std::uint8_t> bytes = pattern(size);
+  int error = platform::writeAll(out.handle, bytes.data(), bytes.size());
+  if (error == 0) {
+    error = platform::syncFile(out.handle);
+  }
+  platform::closeFile(out.handle);
+  std::printf("write: %s\n", platform::describeError(error).c_str());
+  return error == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  platform::useBinaryStandardStreams();
+  std::string mode = argc > 1 ? argv[1] : "";
+  if (mode.empty()) {
+    return runChecks();
+  }
+  if (mode == "try-lock") {
+    return static_cast<int>(lockCode(platform::lockCurrentFolder()));
+  }
+  if (mode == "hold-lock") {
+    platform::FolderLock lock = platform::lockCurrentFolder();
+    writeFile("holding", {});
+    ::Sleep(30000);
+    return static_cast<int>(lockCode(lock));
+  }
+  if (mode == "wait-for-interrupt") {
+    return waitForInterrupt();
+  }
+  if (mode == "write-bytes" && argc == 4) {
+    return writeBytes(argv[2], std::strtoull(argv[3], nullptr, 10));
+  }
+  if (mode == "describe") {
+    // "NAME words" for each error the mapping gives, for comparing with glibc's words.
+    const std::pair<const char*, int> errors[] = {{"ENOENT", ENOENT},
+                                                  {"EACCES", EACCES},
+                                                  {"EEXIST", EEXIST},
+                                                  {"ENOSPC", ENOSPC},
+                                                  {"EFBIG", EFBIG},
+                                                  {"EXDEV", EXDEV},
+                                                  {"EOPNOTSUPP", EOPNOTSUPP},
+                                                  {"EBADF", EBADF},
+                                                  {"EINVAL", EINVAL},
+                                                  {"ENAMETOOLONG", ENAMETOOLONG},
+                                                  {"EROFS", EROFS},
+                                                  {"ENOMEM", ENOMEM},
+                                                  {"EIO", EIO}};
+    for (const auto& [name, error] : errors) {
+      std::printf("%s %s\n", name, platform::describeError(error).c_str());
+    }
+    return 0;
+  }
+  std::fprintf(stderr, "unknown mode %s\n", mode.c_str());
+  return 2;
+}
