@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "EditPaths.h"
+#include "SampleWorld.h"
 #include "ScratchFolder.h"
 #include "SyscallTrace.h"
 #include "ToolRun.h"
@@ -112,5 +113,40 @@ INSTANTIATE_TEST_SUITE_P(EditingPaths, InterruptedPassTest, ::testing::ValuesIn(
                          [](const auto& info) {
                            return info.param.pathName + "_" + info.param.label;
                          });
+
+}  // namespace
+
+namespace {
+
+// The start copy is the user's way back, so every run that made one puts it on the disk before
+// it ends: an edit before it replaces level.dat, a run without an edit at its end.
+TEST(StartCopySyncTest, EveryRunThatMakesTheCopySyncsIt) {
+  if (std::string why = straceUnavailable(); !why.empty()) {
+    GTEST_SKIP() << why;
+  }
+  const Bytes world = makeSampleWorld({});
+  const Bytes noHealth = toBytes(std::string("GameType\x00LevelName\x02\x00Hi\x03", 23));
+  struct Case {
+    std::string name;
+    Bytes world;
+    std::string input;
+  };
+  const std::vector<Case> cases = {
+      {"input ends at the menu", world, "x\n"},
+      {"health refused", world, "x\ny\nHealth\n256\nk\n"},
+      {"nothing to change", noHealth, "x\ny\nHealth\n30\nk\n"},
+      {"health edited", world, "x\ny\nHealth\n30\nk\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchFolder folder;
+    folder.write("level.dat", c.world);
+    std::size_t synced = 0;
+    for (const TracedCall& call : traceCalls(folder.path(), c.input, {"fsync", "fdatasync"})) {
+      synced += call.file == "level.dat.copy" ? 1 : 0;
+    }
+    EXPECT_EQ(synced, 1u);
+  }
+}
 
 }  // namespace
