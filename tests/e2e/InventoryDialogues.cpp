@@ -1,15 +1,14 @@
-#include <gtest/gtest.h>
-
 #include <vector>
 
 #include "Dialogue.h"
+#include "DialogueTables.h"
 #include "SampleWorld.h"
 #include "Transcript.h"
 
-namespace {
-
 using namespace transcript;
 using namespace std::string_literals;
+
+namespace {
 
 // What the default sample world's slot listing shows: slot bytes 9 to 44 as slot numbers 0 to
 // 35, with the names of what the default inventory holds there.
@@ -86,15 +85,9 @@ Bytes defaultWorldWith(std::initializer_list<InventoryEntry> changes,
   return makeSampleWorld(options);
 }
 
-std::map<std::string, Bytes> worldAndCopy(const Bytes& world, const Bytes& copy) {
-  return {{"level.dat", world}, {"level.dat.copy", copy}};
-}
+}  // namespace
 
-std::map<std::string, Bytes> worldOnly(const Bytes& world) {
-  return {{"level.dat", world}};
-}
-
-std::vector<Dialogue> editDialogues() {
+std::vector<Dialogue> inventoryEditDialogues() {
   const Bytes world = makeSampleWorld({});
   const std::string start = upToEditor(world);
   std::vector<Dialogue> dialogues = {
@@ -153,7 +146,7 @@ std::vector<Dialogue> editDialogues() {
   return dialogues;
 }
 
-std::vector<Dialogue> refusalDialogues() {
+std::vector<Dialogue> inventoryRefusalDialogues() {
   const Bytes world = makeSampleWorld({});
   const std::string start = upToEditor(world) + kDefaultListing + kSlotQuestion;
   const std::string afterSlot = start + kNameQuestion;
@@ -185,7 +178,7 @@ std::vector<Dialogue> refusalDialogues() {
 
 // Worlds that end inside a tag make one pass's output longer than the world, so a file-size
 // limit of the world's size stops exactly that pass.
-std::vector<Dialogue> failedPassDialogues() {
+std::vector<Dialogue> inventoryFailedPassDialogues() {
   const std::string kCutId = "Slot 0 has an unknown item (the file ends here)\n";
   struct Case {
     std::string name;
@@ -216,26 +209,3 @@ std::vector<Dialogue> failedPassDialogues() {
   }
   return dialogues;
 }
-
-class InventoryEditTest : public ::testing::TestWithParam<Dialogue> {};
-TEST_P(InventoryEditTest, RunsAsScripted) {
-  expectDialogue(GetParam());
-}
-INSTANTIATE_TEST_SUITE_P(Edits, InventoryEditTest, ::testing::ValuesIn(editDialogues()),
-                         DialogueName());
-
-class InventoryRefusalTest : public ::testing::TestWithParam<Dialogue> {};
-TEST_P(InventoryRefusalTest, RunsAsScripted) {
-  expectDialogue(GetParam());
-}
-INSTANTIATE_TEST_SUITE_P(Refusals, InventoryRefusalTest, ::testing::ValuesIn(refusalDialogues()),
-                         DialogueName());
-
-class InventoryFailedPassTest : public ::testing::TestWithParam<Dialogue> {};
-TEST_P(InventoryFailedPassTest, RunsAsScripted) {
-  expectDialogue(GetParam());
-}
-INSTANTIATE_TEST_SUITE_P(FailedPasses, InventoryFailedPassTest,
-                         ::testing::ValuesIn(failedPassDialogues()), DialogueName());
-
-}  // namespace
