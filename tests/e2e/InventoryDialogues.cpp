@@ -111,6 +111,13 @@ std::vector<Dialogue> inventoryEditDialogues() {
       // where no "Count" follows: the world comes out identical.
       {"SlotThirtySixChangesNothingHere", world, "x n 36 Stone 3 yes x",
        start + cycle(kDefaultListing) + kInventoryDone, worldAndCopy(world, world)},
+      // -8 picks slot byte 1, the lowest the editor takes; its count goes after slot byte 0.
+      {"LowestSlotMinus8", world, "x n -8 Dirt 7 yes x",
+       start + cycle(kDefaultListing) + kInventoryDone,
+       worldAndCopy(defaultWorldWith({{1, 3, 7}}), world)},
+      {"LargestCountIsWritten", world, "x n 5 Stone 255 yes x",
+       start + cycle(kDefaultListing) + kInventoryDone,
+       worldAndCopy(defaultWorldWith({{14, 1, 255}}), world)},
       {"TheLastPauseEndsWithTheInput", world, "x n 0 Apple 5 yes",
        start + cycle(kDefaultListing) + kInventoryDone,
        worldAndCopy(defaultWorldWith({{9, 260, 5}}), world)},
@@ -142,6 +149,36 @@ std::vector<Dialogue> inventoryEditDialogues() {
     dialogues.push_back({"WorldWithoutTheChosenSlotComesOutIdentical", small,
                          "x n 20 Diamond 5 yes x", upToEditor(small) + cycle("") + kInventoryDone,
                          worldAndCopy(small, small)});
+  }
+  {
+    // A world with an entry for slot byte 45 as well: slot 36 picks it, and its count goes
+    // after slot byte 44, into that entry's own "Count".
+    SampleWorldOptions options;
+    options.inventory.push_back({45, 4, 16});
+    const Bytes withSlot45 = makeSampleWorld(options);
+    dialogues.push_back({"SlotThirtySixIsWrittenWhereTheWorldHasIt", withSlot45,
+                         "x n 36 Stone 3 yes x",
+                         upToEditor(withSlot45) +
+                             cycle(kDefaultListing + "Slot 36 has Cobblestone\n") + kInventoryDone,
+                         worldAndCopy(defaultWorldWith({{45, 1, 3}}, options), withSlot45)});
+  }
+  {
+    // Another "Slot" between the chosen slot's "Slot" and its "id": the id written is the
+    // first one after the chosen slot, and the "Slot" passed over on the way selects nothing.
+    const std::string before =
+        "Count\x04Slot\x0did\x02\x00"
+        "Count\x05Slot\x0eSlot\x0fid\x03\x00"
+        "Count\x06Slot\x10id\x04\x00"s;
+    const std::string after =
+        "Count\x04Slot\x0did\x02\x00"
+        "Count\x09Slot\x0eSlot\x0fid\x01\x00"
+        "Count\x06Slot\x10id\x04\x00"s;
+    const Bytes nested = toBytes(before);
+    dialogues.push_back({"SlotTagBetweenAChosenSlotAndItsId", nested, "x n 5 Stone 9 yes x",
+                         upToMenu(nothingFound(nested.size())) +
+                             cycle("Slot 4 has Grass\nSlot 5 has Dirt\nSlot 7 has Cobblestone\n") +
+                             kInventoryDone,
+                         worldAndCopy(toBytes(after), nested)});
   }
   return dialogues;
 }
