@@ -117,7 +117,7 @@ TEST_P(CrashSafetyTest, LevelDatIsAlwaysWhole) {
     ScratchFolder folder;
     folder.write("level.dat", loaded);
     RunOptions options;
-    options.wrapper = straceInjecting(call.name, call.number, "signal=KILL", true);
+    options.wrapper = straceInjecting(call.name, call.number, "signal=KILL", false);
     ToolRun run = runTool(folder.path(), input, options);
     ASSERT_FALSE(run.exitedNormally) << "the tool was not killed; it printed:\n" << run.output;
     ASSERT_EQ(run.signal, SIGKILL);

@@ -23,7 +23,7 @@ std::string sanitizerOptions() {
 // The quoted arguments of a call, which for the calls traced here are paths.
 std::vector<std::string> quotedPaths(const std::string& line) {
   std::vector<std::string> paths;
-  std::size_t end = line.rfind(") = ");
+  std::size_t end = line.rfind(" = ");
   for (std::size_t open = line.find('"'); open != std::string::npos && open < end;
        open = line.find('"', open + 1)) {
     std::size_t close = line.find('"', open + 1);
@@ -47,8 +47,9 @@ int firstDescriptor(const std::string& line) {
 
 // What the call returned, or -1.
 long result(const std::string& line) {
-  std::size_t equals = line.rfind(") = ");
-  return equals == std::string::npos ? -1 : std::strtol(line.c_str() + equals + 4, nullptr, 10);
+  // strace pads short calls with spaces before the " = ".
+  std::size_t equals = line.rfind(" = ");
+  return equals == std::string::npos ? -1 : std::strtol(line.c_str() + equals + 3, nullptr, 10);
 }
 
 bool relative(const std::string& path) {
