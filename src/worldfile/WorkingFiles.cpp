@@ -72,12 +72,13 @@ LoadedWorld::LoadedWorld(std::uint64_t size, platform::FileFacts facts, std::str
     : size_(size), facts_(facts), path_(std::move(path)), startCopy_(std::move(startCopy)) {}
 
 FileOutcome LoadedWorld::syncStartCopy() {
-  if (startCopy_) {
-    startCopy_->syncToDisk();
-    synced_ = startCopy_->close();
-    startCopy_.reset();
+  if (!startCopy_) {
+    return FileOutcome::ok();
   }
-  return synced_;
+  startCopy_->syncToDisk();
+  FileOutcome synced = startCopy_->close();
+  startCopy_.reset();
+  return synced;
 }
 
 void LoadedWorld::removeStartCopy() {

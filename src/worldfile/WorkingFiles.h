@@ -39,7 +39,8 @@ class LoadedWorld {
   // level.dat, or the file it links to.
   const std::string& path() const { return path_; }
 
-  // Syncs the start copy to the disk the first time; later calls give the same outcome.
+  // Syncs the start copy to the disk the first time it is called, and tells how that went;
+  // later calls have nothing left to do.
   FileOutcome syncStartCopy();
   // Removes level.dat.copy; it is then not synced at all.
   void removeStartCopy();
@@ -49,7 +50,6 @@ class LoadedWorld {
   platform::FileFacts facts_;
   std::string path_;
   std::optional<ByteStream> startCopy_;  // open until it has been synced
-  FileOutcome synced_;
 };
 
 // Copies level.dat to level.dat.copy, or says why not. The copy is written out at once but

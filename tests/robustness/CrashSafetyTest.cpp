@@ -17,8 +17,11 @@
 #include "ScratchFolder.h"
 #include "SyscallTrace.h"
 #include "ToolRun.h"
+#include "Transcript.h"
 
 namespace {
+
+using transcript::kDone;
 
 // A world big enough that every file takes several of the tool's 64 KiB write buffers.
 constexpr std::uint64_t kFillerBytes = 300 * 1024;
@@ -87,7 +90,7 @@ TEST_P(CrashSafetyTest, LevelDatIsAlwaysWhole) {
   const Bytes loaded = path.loadedBytes();
   const Bytes edited = path.editedBytes();
   ASSERT_TRUE(loaded != edited) << "the edit changes nothing";
-  const std::string input = answersOf(parseScript(path.script), 0, SIZE_MAX);
+  const std::string& input = path.input;
 
   {
     ScratchFolder folder;
@@ -114,7 +117,7 @@ TEST_P(CrashSafetyTest, LevelDatIsAlwaysWhole) {
     ScratchFolder folder;
     folder.write("level.dat", loaded);
     RunOptions options;
-    options.wrapper = straceInjecting(call.name, call.number, "signal=KILL", true);
+    options.wrapper = straceInjecting(call.name, call.number, "signal=KILL", false);
     ToolRun run = runTool(folder.path(), input, options);
     ASSERT_FALSE(run.exitedNormally) << "the tool was not killed; it printed:\n" << run.output;
     ASSERT_EQ(run.signal, SIGKILL);

@@ -1,44 +1,102 @@
-// Every dialogue path, with its input cut short at each question and pause, and with text
-// typed where each number is asked. However the input ends, the tool must stop at once and
-// leave level.dat either as it was loaded or, only for a finished edit, as the edited world.
+// Every dialogue of the end-to-end tables, with its input cut short before each answer, and
+// with text typed where each number is asked. However the input ends, the tool must stop at
+// the first question left unanswered, having printed exactly what the whole dialogue prints up
+// to that question, and leave level.dat and its start copy as they were loaded. Input that
+// runs out where only pauses are left must make no difference at all.
+//
+// Which answer meets which read comes from the whole dialogue's own output: every question and
+// every pause prompt in it is one read of one answer, in order.
 
 #include <gtest/gtest.h>
 
-#include <ostream>
+#include <algorithm>
+#include <set>
+#include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
-#include "EditPaths.h"
-#include "ScratchFolder.h"
-#include "ToolRun.h"
+#include "Dialogue.h"
+#include "DialogueTables.h"
+#include "Transcript.h"
 
 namespace {
 
-// What the run must amount to.
-enum class Expect {
-  wholeDialogue,  // the path's own ending
-  inputEnded,     // "No more input!" at the next question
-  notANumber,     // "That is not a number!" at this question
+using namespace transcript;
+
+enum class ReadKind { pause, word, number };
+
+struct Read {
+  ReadKind kind;
+  std::size_t promptEnd;  // where its prompt ends in the whole dialogue's output
 };
 
-struct EndCase {
-  std::string name;
-  EditPath path;
-  std::string input;
-  Expect expect;
+struct Prompt {
+  std::string text;
+  ReadKind kind;
 };
 
-std::ostream& operator<<(std::ostream& out, const EndCase& endCase) {
-  return out << endCase.name << " with input \"" << endCase.input << "\"";
+const std::vector<Prompt> kPrompts = {
+    {kSlotQuestion, ReadKind::number},
+    {kCountQuestion, ReadKind::number},
+    {kHealthQuestion, ReadKind::number},
+    {kMenuQuestion, ReadKind::word},
+    {kSettingQuestion, ReadKind::word},
+    {kNameQuestion, ReadKind::word},
+    {kDoneQuestion, ReadKind::word},
+    {kGameModeQuestion, ReadKind::word},
+    {"Press any key then enter when you do that \n", ReadKind::pause},
+    {kContinue, ReadKind::pause},
+};
+
+std::vector<Read> readsIn(const std::string& output) {
+  std::vector<std::pair<std::size_t, Read>> found;
+  for (const Prompt& prompt : kPrompts) {
+    for (std::size_t at = output.find(prompt.text); at != std::string::npos;
+         at = output.find(prompt.text, at + 1)) {
+      found.push_back({at, {prompt.kind, at + prompt.text.size()}});
+    }
+  }
+  std::sort(found.begin(), found.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<Read> reads;
+  for (const auto& [at, read] : found) {
+    reads.push_back(read);
+  }
+  return reads;
 }
 
-const char* kindName(StepKind kind) {
+std::vector<std::string> answersIn(const std::string& input) {
+  std::istringstream words(input);
+  std::vector<std::string> answers;
+  for (std::string word; words >> word;) {
+    answers.push_back(word);
+  }
+  return answers;
+}
+
+std::string joined(const std::vector<std::string>& answers, std::size_t from, std::size_t to) {
+  std::string input;
+  for (std::size_t i = from; i < to; ++i) {
+    input += (input.empty() ? "" : " ") + answers[i];
+  }
+  return input;
+}
+
+bool isNumber(const std::string& answer) {
+  std::size_t digits = answer[0] == '-' || answer[0] == '+' ? 1 : 0;
+  return digits < answer.size() &&
+         std::all_of(answer.begin() + static_cast<std::ptrdiff_t>(digits), answer.end(),
+                     [](char c) { return c >= '0' && c <= '9'; });
+}
+
+const char* kindName(ReadKind kind) {
   switch (kind) {
-    case StepKind::pause:
+    case ReadKind::pause:
       return "Pause";
-    case StepKind::word:
+    case ReadKind::word:
       return "Word";
-    case StepKind::number:
+    case ReadKind::number:
       return "Number";
   }
   return "";
@@ -51,78 +109,88 @@ struct BadNumber {
 };
 const std::vector<BadNumber> kBadNumbers = {{"Word", "ten"}, {"LoneMinus", "-"}};
 
-std::vector<EndCase> endCases() {
-  std::vector<EndCase> cases;
-  for (const EditPath& path : allPaths()) {
-    const std::vector<Step> steps = parseScript(path.script);
-    for (std::size_t cut = 0; cut <= steps.size(); ++cut) {
-      // Input that ends at a pause only ends that pause; the next question, if any, meets it.
-      bool questionLeft = false;
-      for (std::size_t i = cut; i < steps.size(); ++i) {
-        questionLeft = questionLeft || steps[i].kind != StepKind::pause;
-      }
-      std::string name = cut == steps.size() ? path.name + "_AllAnswers"
-                                             : path.name + "_InputEndsAt" + std::to_string(cut) +
-                                                   kindName(steps[cut].kind);
-      const Expect expect = questionLeft ? Expect::inputEnded : Expect::wholeDialogue;
-      const std::string input = answersOf(steps, 0, cut);
-      cases.push_back({name, path, input, expect});
-      if (cut > 0 && steps[cut - 1].kind == StepKind::number) {
-        // The input also ends with the digits themselves, no newline after them.
-        cases.push_back(
-            {name + "RightAfterDigits", path, input.substr(0, input.size() - 1), expect});
-      }
+// The cut dialogues of one whole dialogue.
+std::vector<Dialogue> cutsOf(const Dialogue& whole) {
+  const std::vector<Read> reads = readsIn(whole.expectedOutput);
+  const std::vector<std::string> answers = answersIn(whole.input);
+  const std::map<std::string, Bytes> untouched =
+      whole.world ? worldAndCopy(*whole.world, *whole.world) : whole.expectedFiles;
+  std::vector<Dialogue> cuts;
+  // Cutting after the last answer read is the whole dialogue itself.
+  for (std::size_t cut = 0; cut < std::min(reads.size(), answers.size()); ++cut) {
+    auto question = std::find_if(reads.begin() + static_cast<std::ptrdiff_t>(cut), reads.end(),
+                                 [](const Read& read) { return read.kind != ReadKind::pause; });
+    Dialogue cutShort = whole;
+    cutShort.name = whole.name + "_InputEndsAt" + std::to_string(cut) + kindName(reads[cut].kind);
+    cutShort.input = joined(answers, 0, cut) + (cut > 0 ? "\n" : "");
+    if (question != reads.end()) {
+      cutShort.expectedOutput = whole.expectedOutput.substr(0, question->promptEnd) + kInputEnded;
+      cutShort.expectedFiles = untouched;
     }
-    for (std::size_t at = 0; at < steps.size(); ++at) {
-      if (steps[at].kind != StepKind::number) {
-        continue;
-      }
+    cuts.push_back(cutShort);
+    if (cut > 0 && reads[cut - 1].kind == ReadKind::number && isNumber(answers[cut - 1])) {
+      // The input also ends with the digits themselves, no newline after them.
+      cutShort.name += "RightAfterDigits";
+      cutShort.input.pop_back();
+      cuts.push_back(cutShort);
+    }
+    if (reads[cut].kind == ReadKind::number) {
       for (const BadNumber& bad : kBadNumbers) {
         // The answers after it follow, so a tool that read on would show it.
-        std::string input =
-            answersOf(steps, 0, at) + bad.text + " " + answersOf(steps, at + 1, steps.size());
-        cases.push_back({path.name + "_" + bad.label + "At" + std::to_string(at), path, input,
-                         Expect::notANumber});
+        Dialogue typed = whole;
+        typed.name = whole.name + "_" + bad.label + "At" + std::to_string(cut);
+        typed.input = joined(answers, 0, cut) + (cut > 0 ? " " : "") + bad.text + " " +
+                      joined(answers, cut + 1, answers.size()) + "\n";
+        typed.expectedOutput = whole.expectedOutput.substr(0, reads[cut].promptEnd) + kNotANumber;
+        typed.expectedFiles = untouched;
+        cuts.push_back(typed);
       }
     }
   }
-  return cases;
+  return cuts;
 }
 
-class DialogueEndTest : public ::testing::TestWithParam<EndCase> {};
-
-TEST_P(DialogueEndTest, EndsCleanly) {
-  const EndCase& endCase = GetParam();
-  const Bytes loaded = endCase.path.loadedBytes();
-  const Bytes edited = endCase.path.editedBytes();
-  ScratchFolder folder;
-  folder.write("level.dat", loaded);
-
-  ToolRun run = runTool(folder.path(), endCase.input);
-
-  ASSERT_TRUE(run.exitedNormally) << "ended by signal " << run.signal;
-  EXPECT_EQ(run.exitStatus, 0);
-  const bool edits =
-      endCase.expect == Expect::wholeDialogue && endCase.path.ending == Ending::edited;
-  EXPECT_EQ(contains(run.output, kDone), edits) << run.output;
-  switch (endCase.expect) {
-    case Expect::inputEnded:
-      EXPECT_TRUE(endsWith(run.output, kInputEnded)) << run.output;
-      break;
-    case Expect::notANumber:
-      EXPECT_TRUE(endsWith(run.output, kNotANumber)) << run.output;
-      break;
-    case Expect::wholeDialogue:
-      EXPECT_EQ(missingInOrder(run.output, endCase.path.shows), "") << run.output;
-      break;
-  }
-  const bool copyRemoved =
-      endCase.expect == Expect::wholeDialogue && endCase.path.ending == Ending::refusedCopyRemoved;
-  expectFolder(filesIn(folder.path()), edits ? edited : loaded,
-               copyRemoved ? std::nullopt : std::optional<Bytes>(loaded), loaded, edited);
+// The cuts of every table by table name, each run only once: many dialogues start alike, and
+// a run with the same world, input and limit as one before it is left out.
+const std::map<std::string, std::vector<Dialogue>>& cutsByTable() {
+  static const auto tables = [] {
+    std::map<std::string, std::vector<Dialogue>> byTable;
+    std::set<std::tuple<std::optional<Bytes>, std::string, std::optional<std::uint64_t>>> runs;
+    for (const DialogueTable& table : allDialogueTables()) {
+      for (const Dialogue& whole : table.dialogues) {
+        runs.insert({whole.world, whole.input, whole.options.fileSizeLimit});
+      }
+    }
+    for (const DialogueTable& table : allDialogueTables()) {
+      std::vector<Dialogue>& cuts = byTable[table.name];
+      for (const Dialogue& whole : table.dialogues) {
+        for (Dialogue& cut : cutsOf(whole)) {
+          if (runs.insert({cut.world, cut.input, cut.options.fileSizeLimit}).second) {
+            cuts.push_back(std::move(cut));
+          }
+        }
+      }
+    }
+    return byTable;
+  }();
+  return tables;
 }
 
-INSTANTIATE_TEST_SUITE_P(AllPaths, DialogueEndTest, ::testing::ValuesIn(endCases()),
-                         [](const auto& info) { return info.param.name; });
+std::vector<Dialogue> cutsOfTable(const std::string& table) {
+  return cutsByTable().at(table);
+}
 
 }  // namespace
+
+INSTANTIATE_TEST_SUITE_P(StartupCut, DialogueTest, ::testing::ValuesIn(cutsOfTable("Startup")),
+                         DialogueName());
+INSTANTIATE_TEST_SUITE_P(HealthCut, DialogueTest, ::testing::ValuesIn(cutsOfTable("Health")),
+                         DialogueName());
+INSTANTIATE_TEST_SUITE_P(GameModeCut, DialogueTest, ::testing::ValuesIn(cutsOfTable("GameMode")),
+                         DialogueName());
+INSTANTIATE_TEST_SUITE_P(InventoryEditsCut, DialogueTest,
+                         ::testing::ValuesIn(cutsOfTable("InventoryEdits")), DialogueName());
+INSTANTIATE_TEST_SUITE_P(InventoryRefusalsCut, DialogueTest,
+                         ::testing::ValuesIn(cutsOfTable("InventoryRefusals")), DialogueName());
+INSTANTIATE_TEST_SUITE_P(InventoryFailedPassesCut, DialogueTest,
+                         ::testing::ValuesIn(cutsOfTable("InventoryFailedPasses")), DialogueName());

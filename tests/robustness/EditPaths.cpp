@@ -3,14 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 #include <set>
-#include <sstream>
 #include <stdexcept>
 
-namespace {
+#include "Transcript.h"
 
-const std::string kContinue = "Press any key then enter to continue \n";
+namespace {
 
 // The staged replacement is a second name of the last working file: it takes no room.
 const std::vector<std::string> kHealthWrites = {"level.dat.copy", "levelhealth.dat"};
@@ -30,127 +28,56 @@ SampleWorldOptions withEntry(SampleWorldOptions options, int slotByte, int id, i
   throw std::logic_error("the sample inventory has no slot byte " + std::to_string(slotByte));
 }
 
-EditPath refusal(std::string name, std::string script, SampleWorldOptions world, Ending ending,
-                 std::vector<std::string> shows) {
-  EditPath path{std::move(name), std::move(script), world, ending, world, std::move(shows), {}};
-  return path;
+// level.dat as loaded when it is there, else nothing: for the checks of a failed run.
+const Bytes* worldIn(const std::map<std::string, Bytes>& files) {
+  auto world = files.find("level.dat");
+  if (world == files.end()) {
+    ADD_FAILURE() << "level.dat is gone";
+    return nullptr;
+  }
+  return &world->second;
+}
+
+// A failure of the start copy: what there is of the copy can only be the start of the world,
+// or all of it.
+void expectStartCopyFailed(const std::map<std::string, Bytes>& files, const Bytes& loaded,
+                           const Bytes& edited, const std::vector<std::string>& alsoThere) {
+  std::map<std::string, Bytes> others = files;
+  if (auto copy = others.find("level.dat.copy"); copy != others.end()) {
+    EXPECT_LE(copy->second.size(), loaded.size());
+    EXPECT_TRUE(std::equal(copy->second.begin(), copy->second.end(), loaded.begin()))
+        << "level.dat.copy is not the start of the world";
+    others.erase(copy);
+  }
+  expectFolder(others, loaded, std::nullopt, loaded, edited, alsoThere);
 }
 
 }  // namespace
 
-std::vector<Step> parseScript(std::string_view script) {
-  std::vector<Step> steps;
-  std::istringstream words{std::string(script)};
-  std::string word;
-  while (words >> word) {
-    StepKind kind;
-    switch (word[0]) {
-      case '.':
-        kind = StepKind::pause;
-        break;
-      case '?':
-        kind = StepKind::word;
-        break;
-      case '#':
-        kind = StepKind::number;
-        break;
-      default:
-        throw std::logic_error("unmarked answer in script: " + word);
-    }
-    if (word.size() < 2) {
-      throw std::logic_error("empty answer in script: " + std::string(script));
-    }
-    steps.push_back({kind, word.substr(1)});
-  }
-  return steps;
-}
-
-std::string answersOf(const std::vector<Step>& steps, std::size_t from, std::size_t to) {
-  std::string input;
-  for (std::size_t i = from; i < to && i < steps.size(); ++i) {
-    if (!input.empty()) {
-      input += ' ';
-    }
-    input += steps[i].answer;
-  }
-  return input.empty() ? input : input + "\n";
-}
-
-std::vector<EditPath> allPaths(std::uint64_t fillerBytes) {
+std::vector<EditPath> editingPaths(std::uint64_t fillerBytes) {
   SampleWorldOptions survival;
   survival.fillerBytes = fillerBytes;
-  SampleWorldOptions creative = survival;
-  creative.gameType = 1;
-
-  auto health = [&](int halfHearts) {
-    SampleWorldOptions edited = survival;
-    edited.health = halfHearts;
-    return edited;
-  };
+  SampleWorldOptions edited = survival;
+  edited.health = 30;
   SampleWorldOptions madeCreative = survival;
   madeCreative.gameType = 1;
   // Slot number n is slot byte n + 9.
-  SampleWorldOptions stoneInSlot5 = withEntry(survival, 14, 1, 10);
-  SampleWorldOptions alsoShovelInSlot20 = withEntry(stoneInSlot5, 29, 256, 1);
-  SampleWorldOptions dirtInSlotMinus8 = withEntry(survival, 1, 3, 7);
-
-  // Every edit shows "DONE!" and then pauses.
-  const std::vector<std::string> done = {std::string(kDone), kContinue};
-
-  std::vector<EditPath> paths = {
-      {"Health", ".x ?y ?Health #30 .k", survival, Ending::edited, health(30), done, kHealthWrites},
-      {"HealthMax", ".x ?y ?Health #255 .k", survival, Ending::edited, health(255), done,
-       kHealthWrites},
-      refusal("HealthTooMany", ".x ?y ?Health #256 .k", survival, Ending::refused,
-              {"That is too many half hearts! Max is 255! \n", kContinue}),
-      refusal("HealthBelowZero", ".x ?y ?Health #-1 .k", survival, Ending::refused,
-              {"You can't have less than 0 half hearts! \n", kContinue}),
-      {"GameMode", ".x ?y ?Gamemode ?creative .k", survival, Ending::edited, madeCreative, done,
-       kGameModeWrites},
-      {"GameModeSurvival", ".x ?y ?Gamemode ?survival .k", creative, Ending::edited, survival, done,
-       kGameModeWrites},
-      {"Inventory", ".x ?n #5 ?Stone #10 ?yes .k", survival, Ending::edited, stoneInSlot5, done,
-       kInventoryWrites},
-      {"InventoryTwoCycles", ".x ?n #5 ?Stone #10 ?no #20 ?IronShovel #1 ?yes .k", survival,
-       Ending::edited, alsoShovelInSlot20, done, kInventoryWrites},
-      {"InventoryAfterOtherSetting", ".x ?y ?Speed #5 ?Stone #10 ?yes .k", survival, Ending::edited,
-       stoneInSlot5, done, kInventoryWrites},
-      {"InventoryLowestSlot", ".x ?n #-8 ?Dirt #7 ?yes .k", survival, Ending::edited,
-       dirtInSlotMinus8, done, kInventoryWrites},
-      refusal("SlotTooHigh", ".x ?n #37 .k", survival, Ending::refusedCopyRemoved,
-              {"You can't have more than 36 slots! \n", kContinue}),
-      refusal("SlotTooLow", ".x ?n #-9 .k", survival, Ending::refusedCopyRemoved,
-              {"You can't have a slot number below -8! \n", kContinue}),
-      refusal("Slot108", ".x ?n #108 .k .k", survival, Ending::refusedCopyRemoved,
-              {"it worked!", kContinue, "You can't have more than 36 slots! \n", kContinue}),
-      refusal("UnknownName", ".x ?n #5 ?Stoen .k", survival, Ending::refusedCopyRemoved,
-              {"Error! No match found! Look at the file Hippos Are Pooping NOW! \n", kContinue}),
-      refusal("CountTooHigh", ".x ?n #5 ?Stone #256 .k", survival, Ending::refusedCopyRemoved,
-              {"You can't edit that much in!  Max is 255! \n", kContinue}),
-      refusal("CountBelowZero", ".x ?n #5 ?Stone #-1 .k", survival, Ending::refusedCopyRemoved,
-              {"You can't edit in less than 0! \n", kContinue}),
-      refusal("SecondCycleRefused", ".x ?n #5 ?Stone #10 ?no #37 .k", survival,
-              Ending::refusedCopyRemoved, {"You can't have more than 36 slots! \n", kContinue}),
+  SampleWorldOptions alsoShovelInSlot20 = withEntry(withEntry(survival, 14, 1, 10), 29, 256, 1);
+  return {
+      {"Health", "x y Health 30 x\n", survival, edited, kHealthWrites},
+      {"GameMode", "x y Gamemode creative x\n", survival, madeCreative, kGameModeWrites},
+      {"InventoryTwoCycles", "x n 5 Stone 10 no 20 IronShovel 1 yes x\n", survival,
+       alsoShovelInSlot20, kInventoryWrites},
   };
-  return paths;
-}
-
-std::vector<EditPath> editingPaths(std::uint64_t fillerBytes) {
-  return {pathNamed("Health", fillerBytes), pathNamed("GameMode", fillerBytes),
-          pathNamed("InventoryTwoCycles", fillerBytes)};
 }
 
 EditPath pathNamed(const std::string& name, std::uint64_t fillerBytes) {
-  for (EditPath& path : allPaths(fillerBytes)) {
+  for (EditPath& path : editingPaths(fillerBytes)) {
     if (path.name == name) {
       return path;
     }
   }
-  throw std::logic_error("no dialogue path named " + name);
-}
-
-std::string couldNotWrite(const std::string& file, const std::string& reason) {
-  return "Could not write " + file + ": " + reason + " \n";
+  throw std::logic_error("no edit path named " + name);
 }
 
 bool contains(std::string_view text, std::string_view part) {
@@ -159,18 +86,6 @@ bool contains(std::string_view text, std::string_view part) {
 
 bool endsWith(std::string_view text, std::string_view end) {
   return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
-}
-
-std::string missingInOrder(std::string_view text, const std::vector<std::string>& parts) {
-  std::size_t from = 0;
-  for (const std::string& part : parts) {
-    std::size_t at = text.find(part, from);
-    if (at == std::string_view::npos) {
-      return part;
-    }
-    from = at + part.size();
-  }
-  return {};
 }
 
 std::string whichWorld(const Bytes& actual, const Bytes& loaded, const Bytes& edited) {
@@ -217,6 +132,71 @@ void expectFolder(const std::map<std::string, Bytes>& files, const Bytes& world,
   }
 }
 
+void expectFinishedOrPlainFailure(const ToolRun& run, const std::map<std::string, Bytes>& files,
+                                  const Bytes& loaded, const Bytes& edited,
+                                  const ExpectedEnd& expected,
+                                  const std::vector<std::string>& alsoThere,
+                                  const std::optional<std::string>& finishedOutput) {
+  using namespace transcript;
+  ASSERT_TRUE(run.exitedNormally) << "ended by signal " << run.signal;
+  EXPECT_EQ(run.exitStatus, 0);
+  const Bytes* world = worldIn(files);
+  if (world == nullptr) {
+    return;
+  }
+
+  switch (expected.kind) {
+    case ExpectedEnd::Kind::finished:
+      // A failure that only shortened the summary or the slot listing may have been
+      // mentioned; none of the edit's own failures may have been.
+      EXPECT_TRUE(contains(run.output, kDone)) << run.output;
+      EXPECT_FALSE(contains(run.output, kNothingChanged)) << run.output;
+      EXPECT_FALSE(contains(run.output, kStartCopyFailed)) << run.output;
+      expectFolder(files, edited, loaded, loaded, edited, alsoThere);
+      return;
+    case ExpectedEnd::Kind::worldNotOpened:
+      EXPECT_EQ(run.output, kStartScreen + kLoading + kMissingWorld);
+      // An empty level.dat.copy marks the attempt.
+      EXPECT_EQ(files.count("level.dat.copy"), 1u) << "no level.dat.copy marks the attempt";
+      expectStartCopyFailed(files, loaded, edited, alsoThere);
+      return;
+    case ExpectedEnd::Kind::plainFailure:
+      break;
+  }
+
+  EXPECT_TRUE(*world == loaded) << "level.dat is " << whichWorld(*world, loaded, edited);
+  const std::size_t failure = run.output.find("Could not ");
+  if (failure == std::string::npos) {
+    ADD_FAILURE() << "the edit did not say what it could not do:\n" << run.output;
+    return;
+  }
+  const std::size_t lineEnd = run.output.find('\n', failure);
+  const std::string said = run.output.substr(
+      failure, lineEnd == std::string::npos ? std::string::npos : lineEnd + 1 - failure);
+  const std::string after = run.output.substr(failure + said.size());
+  EXPECT_NE(std::find(expected.said.begin(), expected.said.end(), said), expected.said.end())
+      << "the tool said \"" << said << "\"; expected \"" << expected.said.front() << "\"";
+  if (finishedOutput) {
+    EXPECT_EQ(finishedOutput->substr(0, failure), run.output.substr(0, failure))
+        << "before its failure the run printed what an undisturbed run does not";
+  }
+  if (expected.mayStopAtLoad) {
+    // The start copy failed: the run stops there, or the edit fails plainly.
+    EXPECT_TRUE(after == kStartCopyFailed || after == kNothingChanged)
+        << "after \"" << said << "\":\n"
+        << after;
+    expectStartCopyFailed(files, loaded, edited, alsoThere);
+  } else {
+    EXPECT_EQ(after, kNothingChanged) << "after \"" << said << "\"";
+    expectFolder(files, loaded, loaded, loaded, edited, alsoThere);
+  }
+  // "DONE!" may only have come before a rename that was then refused.
+  if (contains(run.output, kDone)) {
+    EXPECT_EQ(said.rfind("Could not replace level.dat: ", 0), 0u) << run.output;
+    EXPECT_LT(run.output.find(kDone), failure);
+  }
+}
+
 std::string identifier(std::string_view text) {
   std::string name;
   for (char c : text) {
@@ -224,26 +204,4 @@ std::string identifier(std::string_view text) {
     name.push_back(plain ? c : '_');
   }
   return name;
-}
-
-Bytes readFile(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  Bytes bytes;
-  if (!in) {
-    return bytes;
-  }
-  in.seekg(0, std::ios::end);
-  bytes.resize(static_cast<std::size_t>(in.tellg()));
-  in.seekg(0);
-  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  bytes.resize(static_cast<std::size_t>(in.gcount()));
-  return bytes;
-}
-
-std::map<std::string, Bytes> filesIn(const std::filesystem::path& folder) {
-  std::map<std::string, Bytes> files;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    files[entry.path().filename().string()] = readFile(entry.path());
-  }
-  return files;
 }

@@ -1,13 +1,16 @@
 // Makes one system call of an edit fail, for every call the edit makes on the files of its
 // folder: each open, read, write, close and fsync, and the rename that replaces level.dat.
 // Failures a full disk cannot produce are among them: a close that reports ENOSPC (as network
-// file systems do), an fsync that reports EIO, a rename that is refused after "DONE!" has been
-// shown. The run must either finish the edit or say what it could not do, leave level.dat as
-// it was loaded and remove its working files.
+// file systems do), an fsync that reports EIO, a rename that is refused. What the run must
+// amount to depends on the call, from an undisturbed run's trace: a failed call on level.dat,
+// on the start copy, on a working file or on the staged replacement is a plain failure that
+// names the file and what could not be done with it, and leaves level.dat as it was loaded
+// and no working file behind. Only calls that do not touch the new world's bytes may be
+// survived: reading level.dat for the summary or the slot listing, and syncing the folder
+// after the rename.
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <iostream>
 #include <map>
@@ -19,166 +22,215 @@
 #include "ScratchFolder.h"
 #include "SyscallTrace.h"
 #include "ToolRun.h"
+#include "Transcript.h"
 
 namespace {
+
+using transcript::couldNot;
 
 // How many of the calls of a kind are made to fail, spread from the first to the last: all of
 // them, except that a sanitized tool, several times slower under strace, gets a spread.
 constexpr std::size_t kCallsToFail = kSanitized ? 8 : SIZE_MAX;
+// A world whose files each take several of the tool's 64 KiB write buffers.
+constexpr std::uint64_t kBigFillerBytes = 300 * 1024;
 
 struct FailureKind {
   std::string label;
   std::vector<std::string> syscalls;
   std::string error;
+  std::string reason;  // the system's text for the error
 };
 
-const std::vector<FailureKind> kFailureKinds = {
-    {"Open", {"open", "openat"}, "EACCES"},
-    {"Read", {"read"}, "EIO"},
-    {"Write", {"write", "writev", "pwrite64"}, "ENOSPC"},
-    {"Close", {"close"}, "ENOSPC"},
-    {"Fsync", {"fsync", "fdatasync"}, "EIO"},
-    {"Rename", {"rename", "renameat", "renameat2"}, "EACCES"},
-};
+const FailureKind kOpen = {"Open", kOpenCalls, "EACCES", "Permission denied"};
+const FailureKind kRead = {"Read", {"read"}, "EIO", "Input/output error"};
+const FailureKind kWrite = {"Write", kWriteCalls, "ENOSPC", "No space left on device"};
+const FailureKind kClose = {"Close", {"close"}, "ENOSPC", "No space left on device"};
+const FailureKind kFsync = {"Fsync", kSyncCalls, "EIO", "Input/output error"};
+const FailureKind kRename = {"Rename", kRenameCalls, "EACCES", "Permission denied"};
 
 struct FailureCase {
+  std::string name;
   std::string pathName;
   FailureKind kind;
+  std::uint64_t fillerBytes;
 };
 
 std::ostream& operator<<(std::ostream& out, const FailureCase& failureCase) {
-  return out << failureCase.pathName << " with a failing " << failureCase.kind.label;
+  return out << failureCase.name;
 }
 
 std::vector<FailureCase> failureCases() {
   std::vector<FailureCase> cases;
   for (const EditPath& path : editingPaths(0)) {
-    for (const FailureKind& kind : kFailureKinds) {
-      cases.push_back({path.name, kind});
+    // A small world: each file is one write buffer, so every call can be tried quickly.
+    for (const FailureKind& kind : {kOpen, kRead, kWrite, kClose, kFsync, kRename}) {
+      cases.push_back({path.name + "_" + kind.label, path.name, kind, 0});
     }
+    // The writes of whole buffers, which a small world never makes.
+    cases.push_back({path.name + "_WriteInABigWorld", path.name, kWrite, kBigFillerBytes});
   }
   return cases;
 }
 
-const std::string kStartCopyFailed = "level.dat was not changed. \n";
-const std::string kCouldNotReplace = "Could not replace level.dat: Permission denied \n";
-// What the tool says when it cannot open level.dat at all.
-const std::string kCannotOpenWorld =
-    "There was an error! \n"
-    "Are you useing a level.dat? \n";
+// What each descriptor of the folder's files was opened for, from an undisturbed run.
+enum class Use {
+  folder,     // the folder itself: syncing it after the rename
+  output,     // written: the start copy, a working file or the staged replacement
+  passInput,  // read by a pass into an output
+  display,    // read for the summary or the slot listing
+};
 
-// Checks a run in which one call failed; true when it finished the edit.
-bool expectFinishedOrPlainFailure(const ToolRun& run, const std::map<std::string, Bytes>& files,
-                                  const Bytes& loaded, const Bytes& edited) {
-  EXPECT_TRUE(run.exitedNormally) << "ended by signal " << run.signal;
-  EXPECT_EQ(run.exitStatus, 0);
-  auto world = files.find("level.dat");
-  if (world == files.end()) {
-    ADD_FAILURE() << "level.dat is gone";
-    return false;
-  }
-  if (world->second == edited) {
-    // A failure that only shortened the slot listing may have been mentioned; none of the
-    // edit's own failures may have been.
-    EXPECT_TRUE(contains(run.output, kDone)) << run.output;
-    EXPECT_FALSE(contains(run.output, kNothingChanged)) << run.output;
-    EXPECT_FALSE(contains(run.output, kStartCopyFailed)) << run.output;
-    expectFolder(files, edited, loaded, loaded, edited);
-    return true;
-  }
-  EXPECT_TRUE(world->second == loaded)
-      << "level.dat is " << whichWorld(world->second, loaded, edited);
-  EXPECT_FALSE(contains(run.output, kDone) && !contains(run.output, kCouldNotReplace))
-      << run.output;
+struct Opening {
+  Use use;
+  std::string output;  // a pass input's output
+};
 
-  // The start copy failed, or level.dat could not even be opened, and the run stopped there.
-  // What there is of the copy can only be the start of the world.
-  auto expectStartCopyFailed = [&] {
-    std::map<std::string, Bytes> others = files;
-    if (auto copy = others.find("level.dat.copy"); copy != others.end()) {
-      EXPECT_LE(copy->second.size(), loaded.size());
-      EXPECT_TRUE(std::equal(copy->second.begin(), copy->second.end(), loaded.begin()))
-          << "level.dat.copy is not the start of the world";
-      others.erase(copy);
+// Keyed by the number of the open among the trace's calls.
+std::map<std::size_t, Opening> openingsIn(const std::vector<TracedCall>& calls) {
+  std::map<std::size_t, Opening> openings;
+  std::map<int, std::size_t> openReaders;  // descriptor: index of its open
+  for (std::size_t i = 0; i < calls.size(); ++i) {
+    const TracedCall& call = calls[i];
+    if (call.file.empty() || call.descriptor < 0) {
+      continue;
     }
-    expectFolder(others, loaded, std::nullopt, loaded, edited);
-  };
-  if (contains(run.output, kCannotOpenWorld)) {
-    expectStartCopyFailed();
-    return false;
+    if (isOneOf(call.name, kOpenCalls)) {
+      if (call.opensFolder()) {
+        openings[i] = {Use::folder, {}};
+      } else if (call.opensForWriting()) {
+        openings[i] = {Use::output, {}};
+        for (const auto& [descriptor, reader] : openReaders) {
+          openings[reader] = {Use::passInput, call.file};
+        }
+      } else {
+        openings[i] = {Use::display, {}};
+        openReaders[call.descriptor] = i;
+      }
+    } else if (call.name == "close") {
+      openReaders.erase(call.descriptor);
+    }
   }
-  const std::size_t failure = run.output.find("Could not ");
-  if (failure == std::string::npos) {
-    ADD_FAILURE() << "the edit did not finish and the tool did not say why:\n" << run.output;
-    return false;
+  return openings;
+}
+
+// The open of the descriptor a call works on, among calls[0, at].
+std::size_t openOf(const std::vector<TracedCall>& calls, std::size_t at) {
+  for (std::size_t i = at + 1; i-- > 0;) {
+    if (isOneOf(calls[i].name, kOpenCalls) && calls[i].descriptor == calls[at].descriptor &&
+        !calls[i].file.empty()) {
+      return i;
+    }
   }
-  const std::size_t lineEnd = run.output.find('\n', failure);
-  const std::string said = run.output.substr(
-      failure, lineEnd == std::string::npos ? std::string::npos : lineEnd + 1 - failure);
-  const std::string after = run.output.substr(failure + said.size());
-  if (after.rfind(kStartCopyFailed, 0) == 0) {
-    expectStartCopyFailed();
-  } else {
-    EXPECT_EQ(after.rfind(kNothingChanged, 0), 0u) << "after \"" << said << "\":\n" << after;
-    expectFolder(files, loaded, loaded, loaded, edited);
+  return at;
+}
+
+// The names the staged replacement may go by: itself, and the working file it is a link of.
+std::vector<std::string> namesOf(const std::vector<TracedCall>& calls, const std::string& file) {
+  std::vector<std::string> names = {file};
+  for (const TracedCall& call : calls) {
+    if (isOneOf(call.name, kLinkCalls) && call.result == 0) {
+      if (call.file == file) {
+        names.push_back(call.target);
+      } else if (call.target == file) {
+        names.push_back(call.file);
+      }
+    }
   }
-  // "DONE!" comes once the new world is ready, just before it is renamed into place.
-  if (contains(run.output, kDone)) {
-    EXPECT_EQ(said, kCouldNotReplace) << run.output;
-    EXPECT_LT(run.output.find(kDone), failure);
+  return names;
+}
+
+// How the run must end when calls[at] fails with the kind's error.
+ExpectedEnd expectedEnd(const std::vector<TracedCall>& calls, std::size_t at,
+                        const FailureKind& kind) {
+  const TracedCall& call = calls[at];
+  if (isOneOf(call.name, kRenameCalls)) {
+    return ExpectedEnd::failure({couldNot("replace", call.target, kind.reason)});
   }
-  return false;
+  const Opening opening = openingsIn(calls).at(openOf(calls, at));
+  const bool isOpen = isOneOf(call.name, kOpenCalls);
+  const bool atLoad = call.file == "level.dat.copy" || opening.output == "level.dat.copy";
+  switch (opening.use) {
+    case Use::folder:
+      // The folder is synced once level.dat already is the new world: a failure there cannot
+      // be undone and only weakens the edit against a power cut, so the edit stands.
+    case Use::display:
+      // Reading for the summary or the listing changes no file; the edit goes on.
+      return ExpectedEnd::finished();
+    case Use::passInput: {
+      if (isOpen && call.file == "level.dat" && atLoad) {
+        return ExpectedEnd::worldNotOpened();
+      }
+      ExpectedEnd end =
+          ExpectedEnd::failure({couldNot(isOpen ? "open" : "read", call.file, kind.reason)});
+      end.mayStopAtLoad = atLoad;
+      return end;
+    }
+    case Use::output: {
+      std::vector<std::string> said;
+      for (const std::string& name :
+           isOpen ? std::vector<std::string>{call.file} : namesOf(calls, call.file)) {
+        said.push_back(couldNot(isOpen ? "create" : "write", name, kind.reason));
+      }
+      ExpectedEnd end = ExpectedEnd::failure(said);
+      end.mayStopAtLoad = atLoad;
+      return end;
+    }
+  }
+  return ExpectedEnd::finished();
 }
 
 class FailedCallTest : public ::testing::TestWithParam<FailureCase> {};
 
-TEST_P(FailedCallTest, FinishesOrFailsPlainly) {
+TEST_P(FailedCallTest, EndsAsTheFailedCallDemands) {
   if (std::string why = straceUnavailable(); !why.empty()) {
     GTEST_SKIP() << why;
   }
   const FailureCase& failureCase = GetParam();
-  // A small world: each file is one write buffer, so every call can be tried quickly. The
-  // full-disk tests fail writes inside bigger files.
-  const EditPath path = pathNamed(failureCase.pathName, 0);
+  const EditPath path = pathNamed(failureCase.pathName, failureCase.fillerBytes);
   const Bytes loaded = path.loadedBytes();
   const Bytes edited = path.editedBytes();
-  const std::string input = answersOf(parseScript(path.script), 0, SIZE_MAX);
 
+  std::vector<std::string> traced = {"read", "close"};
+  for (const auto* names : {&kOpenCalls, &kWriteCalls, &kSyncCalls, &kRenameCalls, &kLinkCalls}) {
+    traced.insert(traced.end(), names->begin(), names->end());
+  }
   std::vector<TracedCall> calls;
+  std::string finishedOutput;
   {
     ScratchFolder folder;
     folder.write("level.dat", loaded);
-    calls = traceCalls(folder.path(), input, failureCase.kind.syscalls);
+    calls = traceCalls(folder.path(), path.input, traced, &finishedOutput);
   }
-  std::vector<TracedCall> onFolderFiles;
-  for (const TracedCall& call : calls) {
-    if (!call.file.empty()) {
-      onFolderFiles.push_back(call);
+  std::vector<std::size_t> toFail;
+  for (std::size_t i = 0; i < calls.size(); ++i) {
+    if (!calls[i].file.empty() && isOneOf(calls[i].name, failureCase.kind.syscalls)) {
+      toFail.push_back(i);
     }
   }
   std::size_t tried = 0;
   std::size_t finished = 0;
-  for (const TracedCall& call : spreadOver(onFolderFiles, kCallsToFail)) {
+  for (std::size_t at : spreadOver(toFail, kCallsToFail)) {
+    const TracedCall& call = calls[at];
     SCOPED_TRACE("failing " + call.name + " call " + std::to_string(call.number) + " with " +
                  failureCase.kind.error + ": " + call.line);
+    const ExpectedEnd expected = expectedEnd(calls, at, failureCase.kind);
     ScratchFolder folder;
     folder.write("level.dat", loaded);
     RunOptions options;
     options.wrapper =
         straceInjecting(call.name, call.number, "error=" + failureCase.kind.error, false);
-    ToolRun run = runTool(folder.path(), input, options);
+    ToolRun run = runTool(folder.path(), path.input, options);
     ++tried;
-    finished += expectFinishedOrPlainFailure(run, filesIn(folder.path()), loaded, edited) ? 1 : 0;
+    finished += expected.kind == ExpectedEnd::Kind::finished ? 1 : 0;
+    expectFinishedOrPlainFailure(run, filesIn(folder.path()), loaded, edited, expected, {},
+                                 finishedOutput);
   }
   ASSERT_GT(tried, 0u) << "the edit makes no such call on the files of its folder";
-  std::cout << "[ failed   ] " << failureCase.pathName << " at " << failureCase.kind.label << ": "
-            << tried << " calls failed one at a time; the edit still finished " << finished
-            << " times\n";
+  std::cout << "[ failed   ] " << failureCase.name << ": " << tried
+            << " calls failed one at a time; the edit had to finish " << finished << " times\n";
 }
 
 INSTANTIATE_TEST_SUITE_P(EditingPaths, FailedCallTest, ::testing::ValuesIn(failureCases()),
-                         [](const auto& info) {
-                           return info.param.pathName + "_" + info.param.kind.label;
-                         });
+                         [](const auto& info) { return info.param.name; });
 
 }  // namespace

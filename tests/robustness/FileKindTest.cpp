@@ -38,10 +38,6 @@ const std::vector<Edit> kEdits = {
       "level.dat.replacing"}},
 };
 
-std::string inputOf(const EditPath& path) {
-  return answersOf(parseScript(path.script), 0, SIZE_MAX);
-}
-
 struct stat statusOf(const std::filesystem::path& file) {
   struct stat status {};
   EXPECT_EQ(::lstat(file.c_str(), &status), 0) << file << ": " << std::strerror(errno);
@@ -62,8 +58,8 @@ TEST(FileKindTest, APlantedLinkUnderAWorkingFileNameIsNeverWrittenThrough) {
       folder.write("level.dat", path.loadedBytes());
       ASSERT_EQ(::symlink((elsewhere.path() / "victim").c_str(), (folder.path() / name).c_str()),
                 0);
-      ToolRun run = runTool(folder.path(), inputOf(path));
-      EXPECT_TRUE(contains(run.output, kDone)) << run.output;
+      ToolRun run = runTool(folder.path(), path.input);
+      EXPECT_TRUE(contains(run.output, transcript::kDone)) << run.output;
       EXPECT_EQ(filesIn(elsewhere.path()), (Files{{"victim", victim}}));
       expectFolder(filesIn(folder.path()), path.editedBytes(), path.loadedBytes(),
                    path.loadedBytes(), path.editedBytes());
@@ -87,8 +83,8 @@ TEST(FileKindTest, AnEditKeepsTheWorldsPermissionBitsAndOwner) {
       const gid_t group = root ? 8765 : ::getegid();
       ASSERT_EQ(::chown(world.c_str(), owner, group), 0);
 
-      ToolRun run = runTool(folder.path(), inputOf(path));
-      EXPECT_TRUE(contains(run.output, kDone)) << run.output;
+      ToolRun run = runTool(folder.path(), path.input);
+      EXPECT_TRUE(contains(run.output, transcript::kDone)) << run.output;
       EXPECT_EQ(readFile(world), path.editedBytes());
       for (const char* name : {"level.dat", "level.dat.copy"}) {
         struct stat status = statusOf(folder.path() / name);
@@ -137,8 +133,8 @@ TEST(FileKindTest, ALinkedWorldHasItsTargetReplacedInTheTargetsFolder) {
     const std::filesystem::path target = worlds.path() / "world.dat";
     ASSERT_EQ(::symlink(target.c_str(), (folder.path() / "level.dat").c_str()), 0);
 
-    ToolRun run = runTool(folder.path(), inputOf(path));
-    EXPECT_TRUE(contains(run.output, kDone)) << run.output;
+    ToolRun run = runTool(folder.path(), path.input);
+    EXPECT_TRUE(contains(run.output, transcript::kDone)) << run.output;
     EXPECT_EQ(filesIn(worlds.path()), (Files{{"world.dat", path.editedBytes()}}));
     EXPECT_TRUE(S_ISLNK(statusOf(folder.path() / "level.dat").st_mode));
     EXPECT_EQ(std::filesystem::read_symlink(folder.path() / "level.dat"), target);
@@ -163,8 +159,8 @@ TEST(FileKindTest, ALinkedWorldInAFolderThatCantBeWrittenFailsPlainly) {
     const std::filesystem::path target = worlds.path() / "world.dat";
     ASSERT_EQ(::symlink(target.c_str(), (folder.path() / "level.dat").c_str()), 0);
 
-    ToolRun run = runTool(folder.path(), inputOf(path));
-    EXPECT_FALSE(contains(run.output, kDone)) << run.output;
+    ToolRun run = runTool(folder.path(), path.input);
+    EXPECT_FALSE(contains(run.output, transcript::kDone)) << run.output;
     EXPECT_TRUE(endsWith(run.output, "Could not create " + target.string() +
                                          ".replacing: Read-only file system \n" +
                                          transcript::kNothingChanged))
@@ -188,8 +184,8 @@ TEST(FileKindTest, WhereFilesCantHaveASecondNameTheStagedWorldIsACopy) {
     folder.write("level.dat", path.loadedBytes());
     RunOptions options;
     options.wrapper = straceInjecting("link,linkat", 1, "error=EPERM", false);
-    ToolRun run = runTool(folder.path(), inputOf(path), options);
-    EXPECT_TRUE(contains(run.output, kDone)) << run.output;
+    ToolRun run = runTool(folder.path(), path.input, options);
+    EXPECT_TRUE(contains(run.output, transcript::kDone)) << run.output;
     expectFolder(filesIn(folder.path()), path.editedBytes(), path.loadedBytes(), path.loadedBytes(),
                  path.editedBytes());
   }

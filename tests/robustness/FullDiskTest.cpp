@@ -20,6 +20,7 @@
 #include "EditPaths.h"
 #include "ScratchFolder.h"
 #include "ToolRun.h"
+#include "Transcript.h"
 
 namespace {
 
@@ -71,43 +72,15 @@ std::optional<std::uint64_t> freePages(const std::filesystem::path& folder) {
   return disk.f_bavail;
 }
 
-// Checks a run that may have met a full disk or the file size limit. failedFile is the file
-// the tool must name as the one it could not write, for the system's reason, or nullopt when
-// it must finish the edit.
-void expectFinishedOrPlainFailure(const ToolRun& run, const std::map<std::string, Bytes>& files,
-                                  const Bytes& loaded, const Bytes& edited,
-                                  const std::optional<std::string>& failedFile,
-                                  const std::string& reason,
-                                  const std::vector<std::string>& alsoThere = {}) {
-  ASSERT_TRUE(run.exitedNormally) << "ended by signal " << run.signal;
-  EXPECT_EQ(run.exitStatus, 0);
+// How a run must end that may meet a full disk or the file size limit in failedFile, or that
+// has room enough when there is none.
+ExpectedEnd endFor(const std::optional<std::string>& failedFile, const std::string& reason) {
   if (!failedFile) {
-    EXPECT_TRUE(contains(run.output, kDone)) << run.output;
-    expectFolder(files, edited, loaded, loaded, edited, alsoThere);
-    return;
+    return ExpectedEnd::finished();
   }
-  EXPECT_FALSE(contains(run.output, kDone)) << run.output;
-  if (*failedFile != "level.dat.copy") {
-    EXPECT_TRUE(
-        contains(run.output, couldNotWrite(*failedFile, reason) + std::string(kNothingChanged)))
-        << run.output;
-    expectFolder(files, loaded, loaded, loaded, edited, alsoThere);
-    return;
-  }
-  // The start copy itself could not be made: the run stops there, and what there is of the
-  // copy can only be the start of the world.
-  EXPECT_TRUE(
-      contains(run.output, couldNotWrite(*failedFile, reason) + "level.dat was not changed. \n"))
-      << run.output;
-  std::map<std::string, Bytes> others = files;
-  auto copy = others.find("level.dat.copy");
-  if (copy != others.end()) {
-    EXPECT_LT(copy->second.size(), loaded.size());
-    EXPECT_TRUE(std::equal(copy->second.begin(), copy->second.end(), loaded.begin()))
-        << "level.dat.copy is not the start of the world";
-    others.erase(copy);
-  }
-  expectFolder(others, loaded, std::nullopt, loaded, edited, alsoThere);
+  ExpectedEnd end = ExpectedEnd::failure({transcript::couldNot("write", *failedFile, reason)});
+  end.mayStopAtLoad = *failedFile == "level.dat.copy";
+  return end;
 }
 
 struct FullDiskCase {
@@ -172,9 +145,9 @@ TEST_P(FullDiskTest, FinishesOrFailsPlainly) {
   folder.write(kBallast, Bytes((*free - diskCase.freePages) * pageSize(), 0));
   ASSERT_EQ(freePages(folder.path()), diskCase.freePages) << "the ballast did not fill the disk";
 
-  ToolRun run = runTool(folder.path(), answersOf(parseScript(path.script), 0, SIZE_MAX));
-  expectFinishedOrPlainFailure(run, filesIn(folder.path()), loaded, edited, diskCase.failedFile,
-                               "No space left on device", {kBallast});
+  ToolRun run = runTool(folder.path(), path.input);
+  expectFinishedOrPlainFailure(run, filesIn(folder.path()), loaded, edited,
+                               endFor(diskCase.failedFile, "No space left on device"), {kBallast});
 }
 
 INSTANTIATE_TEST_SUITE_P(EditingPaths, FullDiskTest, ::testing::ValuesIn(fullDiskCases()),
@@ -248,9 +221,9 @@ TEST_P(FileSizeLimitTest, FinishesOrFailsPlainly) {
 
   ScratchFolder folder;
   folder.write("level.dat", loaded);
-  ToolRun run = runTool(folder.path(), answersOf(parseScript(path.script), 0, SIZE_MAX), options);
-  expectFinishedOrPlainFailure(run, filesIn(folder.path()), loaded, edited, limitCase.failedFile,
-                               fileSizeLimitReason());
+  ToolRun run = runTool(folder.path(), path.input, options);
+  expectFinishedOrPlainFailure(run, filesIn(folder.path()), loaded, edited,
+                               endFor(limitCase.failedFile, fileSizeLimitReason()));
 }
 
 INSTANTIATE_TEST_SUITE_P(EditingPaths, FileSizeLimitTest, ::testing::ValuesIn(kLimitCases),

@@ -18,6 +18,7 @@
 #include "ScratchFolder.h"
 #include "SyscallTrace.h"
 #include "ToolRun.h"
+#include "Transcript.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ TEST_P(InterruptedPassTest, EndsBySignalAndLeavesOnlyTheWorldAndItsCopy) {
   const EditPath path = pathNamed(interruptCase.pathName, kFillerBytes);
   const Bytes loaded = path.loadedBytes();
   const Bytes edited = path.editedBytes();
-  const std::string input = answersOf(parseScript(path.script), 0, SIZE_MAX);
+  const std::string input = path.input;
 
   std::vector<TracedCall> calls;
   {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -19,11 +20,20 @@ std::string sanitizerOptions() {
          "detect_leaks=0";
 }
 
-// The first quoted argument of a call, which for the calls traced here is a path.
-std::string firstPath(const std::string& line) {
-  std::size_t open = line.find('"');
-  std::size_t close = open == std::string::npos ? open : line.find('"', open + 1);
-  return close == std::string::npos ? std::string() : line.substr(open + 1, close - open - 1);
+// The quoted arguments of a call, which for the calls traced here are paths.
+std::vector<std::string> quotedPaths(const std::string& line) {
+  std::vector<std::string> paths;
+  std::size_t end = line.rfind(" = ");
+  for (std::size_t open = line.find('"'); open != std::string::npos && open < end;
+       open = line.find('"', open + 1)) {
+    std::size_t close = line.find('"', open + 1);
+    if (close == std::string::npos) {
+      break;
+    }
+    paths.push_back(line.substr(open + 1, close - open - 1));
+    open = close;
+  }
+  return paths;
 }
 
 // The first argument of a call that takes a descriptor first, or -1.
@@ -35,10 +45,27 @@ int firstDescriptor(const std::string& line) {
                                                                          : -1;
 }
 
+// The descriptor a call works on: the first argument, or for a kernel copy its output, the
+// third.
+int workedOnDescriptor(const std::string& name, const std::string& line) {
+  if (name != "copy_file_range") {
+    return firstDescriptor(line);
+  }
+  std::size_t comma = line.find(',');
+  comma = comma == std::string::npos ? comma : line.find(',', comma + 1);
+  if (comma == std::string::npos) {
+    return -1;
+  }
+  char* end = nullptr;
+  long fd = std::strtol(line.c_str() + comma + 1, &end, 10);
+  return end != line.c_str() + comma + 1 && *end == ',' ? static_cast<int>(fd) : -1;
+}
+
 // What the call returned, or -1.
 long result(const std::string& line) {
-  std::size_t equals = line.rfind(") = ");
-  return equals == std::string::npos ? -1 : std::strtol(line.c_str() + equals + 4, nullptr, 10);
+  // strace pads short calls with spaces before the " = ".
+  std::size_t equals = line.rfind(" = ");
+  return equals == std::string::npos ? -1 : std::strtol(line.c_str() + equals + 3, nullptr, 10);
 }
 
 bool relative(const std::string& path) {
@@ -57,8 +84,12 @@ std::string straceUnavailable() {
   return {};
 }
 
+bool isOneOf(const std::string& name, const std::vector<std::string>& names) {
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
 std::vector<TracedCall> traceCalls(const std::filesystem::path& folder, const std::string& input,
-                                   const std::vector<std::string>& syscalls) {
+                                   const std::vector<std::string>& syscalls, std::string* output) {
   // Opens are always traced: they tell which file a descriptor stands for.
   std::string traced = "?open,?openat";
   for (const std::string& name : syscalls) {
@@ -71,44 +102,53 @@ std::vector<TracedCall> traceCalls(const std::filesystem::path& folder, const st
   ToolRun run = runTool(folder, input, options);
   EXPECT_TRUE(run.exitedNormally && run.exitStatus == 0)
       << "the run under strace failed: signal " << run.signal << ", status " << run.exitStatus;
+  if (output != nullptr) {
+    *output = run.output;
+  }
 
   std::vector<TracedCall> calls;
   std::map<std::string, std::size_t> numbers;
-  std::map<int, std::string> folderFiles;  // open descriptors of the folder's files
+  struct Descriptor {
+    std::string file;
+    std::string opened;
+  };
+  std::map<int, Descriptor> folderFiles;  // open descriptors of the folder's files
   std::ifstream lines(log);
   for (std::string line; std::getline(lines, line);) {
     std::size_t paren = line.find('(');
     if (paren == std::string::npos || paren == 0 || line[0] == '-' || line[0] == '+') {
       continue;
     }
-    std::string name = line.substr(0, paren);
-    std::string file;
-    if (name == "open" || name == "openat" || name == "rename" || name == "renameat" ||
-        name == "renameat2" || name == "unlink" || name == "unlinkat" || name == "link" ||
-        name == "linkat") {
-      std::string path = firstPath(line);
-      file = relative(path) ? path : "";
-      if ((name == "open" || name == "openat") && result(line) >= 0) {
-        int fd = static_cast<int>(result(line));
-        if (file.empty()) {
-          folderFiles.erase(fd);
+    TracedCall call;
+    call.name = line.substr(0, paren);
+    call.line = line;
+    call.result = result(line);
+    if (isOneOf(call.name, kOpenCalls) || isOneOf(call.name, kRenameCalls) ||
+        isOneOf(call.name, kLinkCalls) || call.name == "unlink" || call.name == "unlinkat") {
+      std::vector<std::string> paths = quotedPaths(line);
+      call.file = !paths.empty() && relative(paths[0]) ? paths[0] : "";
+      call.target = paths.size() > 1 && relative(paths[1]) ? paths[1] : "";
+      if (isOneOf(call.name, kOpenCalls) && call.result >= 0) {
+        call.descriptor = static_cast<int>(call.result);
+        call.opened = line;
+        if (call.file.empty()) {
+          folderFiles.erase(call.descriptor);
         } else {
-          folderFiles[fd] = file;
+          folderFiles[call.descriptor] = {call.file, line};
         }
       }
-    } else if (auto found = folderFiles.find(firstDescriptor(line)); found != folderFiles.end()) {
-      file = found->second;
-      if (name == "close") {
+    } else if (auto found = folderFiles.find(workedOnDescriptor(call.name, line));
+               found != folderFiles.end()) {
+      call.descriptor = found->first;
+      call.file = found->second.file;
+      call.opened = found->second.opened;
+      if (call.name == "close") {
         folderFiles.erase(found);
       }
     }
-    std::size_t number = ++numbers[name];
-    bool wanted = false;
-    for (const std::string& syscall : syscalls) {
-      wanted = wanted || syscall == name;
-    }
-    if (wanted) {
-      calls.push_back({name, number, file, line});
+    call.number = ++numbers[call.name];
+    if (isOneOf(call.name, syscalls)) {
+      calls.push_back(std::move(call));
     }
   }
   return calls;

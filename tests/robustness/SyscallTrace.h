@@ -29,6 +29,19 @@ struct TracedCall {
   std::size_t number;  // among the calls of this name, counted from 1: strace's "when"
   std::string file;    // the file of the tool's folder it works on; empty for any other
   std::string line;    // as strace shows it
+  // The descriptor it works on, or the one an open gave; -1 for none.
+  int descriptor = -1;
+  // The open that gave that descriptor, as strace shows it: its flags tell what it is for.
+  std::string opened;
+  // A rename's or a link's new name, when it is in the tool's folder.
+  std::string target;
+  long result = -1;
+
+  bool opensForWriting() const { return contains("O_WRONLY") || contains("O_RDWR"); }
+  bool opensFolder() const { return file == "." || contains("O_DIRECTORY"); }
+
+ private:
+  bool contains(const char* flag) const { return opened.find(flag) != std::string::npos; }
 };
 
 // Why strace cannot be used here, or empty when it can.
@@ -36,9 +49,21 @@ std::string straceUnavailable();
 
 // Runs the tool in folder with input under strace and lists its calls to the named system
 // calls, in order. Only the tool itself is traced, not the children that clear the screen.
-// Names the system does not have are left out.
+// Names the system does not have are left out. output, when given, gets what the run printed.
 std::vector<TracedCall> traceCalls(const std::filesystem::path& folder, const std::string& input,
-                                   const std::vector<std::string>& syscalls);
+                                   const std::vector<std::string>& syscalls,
+                                   std::string* output = nullptr);
+
+// The names each kind of call may go by in the C library.
+inline const std::vector<std::string> kOpenCalls = {"open", "openat"};
+inline const std::vector<std::string> kRenameCalls = {"rename", "renameat", "renameat2"};
+inline const std::vector<std::string> kLinkCalls = {"link", "linkat"};
+inline const std::vector<std::string> kSyncCalls = {"fsync", "fdatasync"};
+// A kernel copy writes its output, the descriptor in its third argument.
+inline const std::vector<std::string> kWriteCalls = {"write", "writev", "pwrite64",
+                                                     "copy_file_range"};
+
+bool isOneOf(const std::string& name, const std::vector<std::string>& names);
 
 // A RunOptions wrapper that makes the tool's call number `when` to `syscall` do `action`
 // instead, such as "signal=KILL" or "error=ENOSPC". With -D the tool stays the harness's own

@@ -37,3 +37,11 @@ void expectDialogue(const Dialogue& dialogue) {
   EXPECT_EQ(run.output, dialogue.expectedOutput);
   EXPECT_EQ(printable(folder.files()), printable(dialogue.expectedFiles));
 }
+
+std::map<std::string, Bytes> worldAndCopy(const Bytes& world, const Bytes& copy) {
+  return {{"level.dat", world}, {"level.dat.copy", copy}};
+}
+
+std::map<std::string, Bytes> worldOnly(const Bytes& world) {
+  return {{"level.dat", world}};
+}

@@ -4,6 +4,9 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
 
 #include "ScratchFolder.h"
 #include "ToolRun.h"
@@ -21,6 +24,14 @@ struct Dialogue {
 
 // Runs the dialogue in a fresh scratch folder and checks output, exit status and files.
 void expectDialogue(const Dialogue& dialogue);
+
+// The folder after most dialogues: level.dat and the start copy.
+std::map<std::string, Bytes> worldAndCopy(const Bytes& world, const Bytes& copy);
+std::map<std::string, Bytes> worldOnly(const Bytes& world);
+
+// The one test of every dialogue table: tests/e2e/DialogueTest.cpp runs each row with
+// expectDialogue, and each table is instantiated there.
+class DialogueTest : public ::testing::TestWithParam<Dialogue> {};
 
 inline std::ostream& operator<<(std::ostream& out, const Dialogue& dialogue) {
   return out << dialogue.name;

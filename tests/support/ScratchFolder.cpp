@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <stdexcept>
 
 ScratchFolder::ScratchFolder() {
@@ -28,8 +27,7 @@ void ScratchFolder::write(const std::string& name, const Bytes& bytes) const {
 }
 
 Bytes ScratchFolder::read(const std::string& name) const {
-  std::ifstream in(path_ / name, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return readFile(path_ / name);
 }
 
 bool ScratchFolder::has(const std::string& name) const {
@@ -37,12 +35,7 @@ bool ScratchFolder::has(const std::string& name) const {
 }
 
 std::map<std::string, Bytes> ScratchFolder::files() const {
-  std::map<std::string, Bytes> result;
-  for (const auto& entry : std::filesystem::directory_iterator(path_)) {
-    std::string name = entry.path().filename().string();
-    result[name] = read(name);
-  }
-  return result;
+  return filesIn(path_);
 }
 
 InsideFolder::InsideFolder(const ScratchFolder& folder)
@@ -57,4 +50,26 @@ InsideFolder::~InsideFolder() {
 
 Bytes toBytes(const std::string& text) {
   return Bytes(text.begin(), text.end());
+}
+
+Bytes readFile(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  Bytes bytes;
+  if (!in) {
+    return bytes;
+  }
+  in.seekg(0, std::ios::end);
+  bytes.resize(static_cast<std::size_t>(in.tellg()));
+  in.seekg(0);
+  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  bytes.resize(static_cast<std::size_t>(in.gcount()));
+  return bytes;
+}
+
+std::map<std::string, Bytes> filesIn(const std::filesystem::path& folder) {
+  std::map<std::string, Bytes> files;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    files[entry.path().filename().string()] = readFile(entry.path());
+  }
+  return files;
 }

@@ -42,3 +42,9 @@ class InsideFolder {
 };
 
 Bytes toBytes(const std::string& text);
+
+// A whole file read in bulk, or no bytes when it cannot be read: a sanitized build reads byte
+// by byte through stream iterators many times slower, and some tests read many big files.
+Bytes readFile(const std::filesystem::path& file);
+// Every file in the folder, by name, read as readFile does.
+std::map<std::string, Bytes> filesIn(const std::filesystem::path& folder);

@@ -20,6 +20,10 @@ std::string summary(const SummaryLines& lines) {
          lines.spawn + "\n\n";
 }
 
+std::string couldNot(const std::string& verb, const std::string& file, const std::string& reason) {
+  return "Could not " + verb + " " + file + ": " + reason + " \n";
+}
+
 SummaryLines nothingFound(std::size_t size) {
   SummaryLines lines;
   lines.levelName = "";

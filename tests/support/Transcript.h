@@ -92,6 +92,16 @@ inline const std::string kNoChosenSlot =
 inline const std::string kFolderInUse =
     "Another run of this tool is using this folder, so nothing was changed. \n";
 
+// What the tool says when one of its files fails it: verb is open, create, read, write or
+// replace, and reason the system's text for the error.
+std::string couldNot(const std::string& verb, const std::string& file, const std::string& reason);
+
+// What a run says after its "Could not ..." line when it could not even make the start copy.
+inline const std::string kStartCopyFailed = "level.dat was not changed. \n";
+
+// Every finished edit's closing text starts so.
+inline const std::string kDone = "DONE! \n";
+
 // What a failed edit says after its "Could not ..." line.
 inline const std::string kNothingChanged =
     "Nothing was changed: level.dat is as it was. \n"

@@ -1,15 +1,14 @@
-#include <gtest/gtest.h>
-
 #include <vector>
 
 #include "Dialogue.h"
+#include "DialogueTables.h"
 #include "SampleWorld.h"
 #include "Transcript.h"
 
-namespace {
-
 using namespace transcript;
 using namespace std::string_literals;
+
+namespace {
 
 // What the default sample world's slot listing shows: slot bytes 9 to 44 as slot numbers 0 to
 // 35, with the names of what the default inventory holds there.
@@ -86,15 +85,9 @@ Bytes defaultWorldWith(std::initializer_list<InventoryEntry> changes,
   return makeSampleWorld(options);
 }
 
-std::map<std::string, Bytes> worldAndCopy(const Bytes& world, const Bytes& copy) {
-  return {{"level.dat", world}, {"level.dat.copy", copy}};
-}
+}  // namespace
 
-std::map<std::string, Bytes> worldOnly(const Bytes& world) {
-  return {{"level.dat", world}};
-}
-
-std::vector<Dialogue> editDialogues() {
+std::vector<Dialogue> inventoryEditDialogues() {
   const Bytes world = makeSampleWorld({});
   const std::string start = upToEditor(world);
   std::vector<Dialogue> dialogues = {
@@ -118,6 +111,13 @@ std::vector<Dialogue> editDialogues() {
       // where no "Count" follows: nothing is found to change.
       {"SlotThirtySixIsNotInThisWorld", world, "x n 36 Stone 3 yes x",
        start + cycle(kDefaultListing) + kNoChosenSlot, worldAndCopy(world, world)},
+      // -8 picks slot byte 1, the lowest the editor takes; its count goes after slot byte 0.
+      {"LowestSlotMinus8", world, "x n -8 Dirt 7 yes x",
+       start + cycle(kDefaultListing) + kInventoryDone,
+       worldAndCopy(defaultWorldWith({{1, 3, 7}}), world)},
+      {"LargestCountIsWritten", world, "x n 5 Stone 255 yes x",
+       start + cycle(kDefaultListing) + kInventoryDone,
+       worldAndCopy(defaultWorldWith({{14, 1, 255}}), world)},
       {"TheLastPauseEndsWithTheInput", world, "x n 0 Apple 5 yes",
        start + cycle(kDefaultListing) + kInventoryDone,
        worldAndCopy(defaultWorldWith({{9, 260, 5}}), world)},
@@ -150,10 +150,40 @@ std::vector<Dialogue> editDialogues() {
                          upToEditor(small) + cycle("") + kNoChosenSlot,
                          worldAndCopy(small, small)});
   }
+  {
+    // A world with an entry for slot byte 45 as well: slot 36 picks it, and its count goes
+    // after slot byte 44, into that entry's own "Count".
+    SampleWorldOptions options;
+    options.inventory.push_back({45, 4, 16});
+    const Bytes withSlot45 = makeSampleWorld(options);
+    dialogues.push_back({"SlotThirtySixIsWrittenWhereTheWorldHasIt", withSlot45,
+                         "x n 36 Stone 3 yes x",
+                         upToEditor(withSlot45) +
+                             cycle(kDefaultListing + "Slot 36 has Cobblestone\n") + kInventoryDone,
+                         worldAndCopy(defaultWorldWith({{45, 1, 3}}, options), withSlot45)});
+  }
+  {
+    // Another "Slot" between the chosen slot's "Slot" and its "id": the id written is the
+    // first one after the chosen slot, and the "Slot" passed over on the way selects nothing.
+    const std::string before =
+        "Count\x04Slot\x0did\x02\x00"
+        "Count\x05Slot\x0eSlot\x0fid\x03\x00"
+        "Count\x06Slot\x10id\x04\x00"s;
+    const std::string after =
+        "Count\x04Slot\x0did\x02\x00"
+        "Count\x09Slot\x0eSlot\x0fid\x01\x00"
+        "Count\x06Slot\x10id\x04\x00"s;
+    const Bytes nested = toBytes(before);
+    dialogues.push_back({"SlotTagBetweenAChosenSlotAndItsId", nested, "x n 5 Stone 9 yes x",
+                         upToMenu(nothingFound(nested.size())) +
+                             cycle("Slot 4 has Grass\nSlot 5 has Dirt\nSlot 7 has Cobblestone\n") +
+                             kInventoryDone,
+                         worldAndCopy(toBytes(after), nested)});
+  }
   return dialogues;
 }
 
-std::vector<Dialogue> refusalDialogues() {
+std::vector<Dialogue> inventoryRefusalDialogues() {
   const Bytes world = makeSampleWorld({});
   const std::string start = upToEditor(world) + kDefaultListing + kSlotQuestion;
   const std::string afterSlot = start + kNameQuestion;
@@ -185,7 +215,7 @@ std::vector<Dialogue> refusalDialogues() {
 
 // Worlds that end inside a tag make one pass's output longer than the world, so a file-size
 // limit of the world's size stops exactly that pass.
-std::vector<Dialogue> failedPassDialogues() {
+std::vector<Dialogue> inventoryFailedPassDialogues() {
   const std::string kCutId = "Slot 0 has an unknown item (the file ends here)\n";
   struct Case {
     std::string name;
@@ -216,26 +246,3 @@ std::vector<Dialogue> failedPassDialogues() {
   }
   return dialogues;
 }
-
-class InventoryEditTest : public ::testing::TestWithParam<Dialogue> {};
-TEST_P(InventoryEditTest, RunsAsScripted) {
-  expectDialogue(GetParam());
-}
-INSTANTIATE_TEST_SUITE_P(Edits, InventoryEditTest, ::testing::ValuesIn(editDialogues()),
-                         DialogueName());
-
-class InventoryRefusalTest : public ::testing::TestWithParam<Dialogue> {};
-TEST_P(InventoryRefusalTest, RunsAsScripted) {
-  expectDialogue(GetParam());
-}
-INSTANTIATE_TEST_SUITE_P(Refusals, InventoryRefusalTest, ::testing::ValuesIn(refusalDialogues()),
-                         DialogueName());
-
-class InventoryFailedPassTest : public ::testing::TestWithParam<Dialogue> {};
-TEST_P(InventoryFailedPassTest, RunsAsScripted) {
-  expectDialogue(GetParam());
-}
-INSTANTIATE_TEST_SUITE_P(FailedPasses, InventoryFailedPassTest,
-                         ::testing::ValuesIn(failedPassDialogues()), DialogueName());
-
-}  // namespace

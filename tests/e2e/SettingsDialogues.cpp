@@ -1,15 +1,14 @@
-#include <gtest/gtest.h>
-
 #include <vector>
 
 #include "Dialogue.h"
+#include "DialogueTables.h"
 #include "SampleWorld.h"
 #include "Transcript.h"
 
-namespace {
-
 using namespace transcript;
 using namespace std::string_literals;
+
+namespace {
 
 SummaryLines linesFor(const Bytes& world, const SampleWorldOptions& options = {}) {
   SummaryLines lines;
@@ -26,13 +25,11 @@ std::string upToSetting(const Bytes& world, const SampleWorldOptions& options = 
   return upToMenu(linesFor(world, options)) + kSettingQuestion;
 }
 
-std::map<std::string, Bytes> worldAndCopy(const Bytes& world, const Bytes& copy) {
-  return {{"level.dat", world}, {"level.dat.copy", copy}};
-}
-
 Bytes withHealth(int halfHearts) {
   return makeSampleWorld({.health = halfHearts});
 }
+
+}  // namespace
 
 std::vector<Dialogue> healthDialogues() {
   const Bytes world = makeSampleWorld({});
@@ -134,19 +131,3 @@ std::vector<Dialogue> gameModeDialogues() {
        {.fileSizeLimit = 1000}},
   };
 }
-
-class HealthDialogTest : public ::testing::TestWithParam<Dialogue> {};
-TEST_P(HealthDialogTest, RunsAsScripted) {
-  expectDialogue(GetParam());
-}
-INSTANTIATE_TEST_SUITE_P(Health, HealthDialogTest, ::testing::ValuesIn(healthDialogues()),
-                         DialogueName());
-
-class GameModeDialogTest : public ::testing::TestWithParam<Dialogue> {};
-TEST_P(GameModeDialogTest, RunsAsScripted) {
-  expectDialogue(GetParam());
-}
-INSTANTIATE_TEST_SUITE_P(GameMode, GameModeDialogTest, ::testing::ValuesIn(gameModeDialogues()),
-                         DialogueName());
-
-}  // namespace

@@ -4,12 +4,10 @@
 // that finds nothing to change says so and leaves level.dat exactly as it was; one that finds
 // something behaves as always, even when the new bytes equal the old ones.
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
-#include "Dialogue.h"
+#include "DialogueTables.h"
 #include "SampleWorld.h"
 #include "Transcript.h"
 
@@ -47,14 +45,12 @@ SummaryLines newerLines(const Bytes& world, const std::string& gameType) {
   return lines;
 }
 
-std::map<std::string, Bytes> worldAndCopy(const Bytes& world, const Bytes& copy) {
-  return {{"level.dat", world}, {"level.dat.copy", copy}};
-}
-
 Bytes withEntries(std::vector<InventoryEntry> inventory, SampleWorldOptions options = {}) {
   options.inventory = std::move(inventory);
   return makeSampleWorld(options);
 }
+
+}  // namespace
 
 std::vector<Dialogue> missingFieldDialogues() {
   const Bytes newer = newerWorld(0);
@@ -107,12 +103,3 @@ std::vector<Dialogue> missingFieldDialogues() {
        worldAndCopy(world, world)},
   };
 }
-
-class MissingFieldDialogTest : public ::testing::TestWithParam<Dialogue> {};
-TEST_P(MissingFieldDialogTest, RunsAsScripted) {
-  expectDialogue(GetParam());
-}
-INSTANTIATE_TEST_SUITE_P(MissingFields, MissingFieldDialogTest,
-                         ::testing::ValuesIn(missingFieldDialogues()), DialogueName());
-
-}  // namespace

@@ -1,16 +1,14 @@
-#include <gtest/gtest.h>
-
 #include <vector>
 
 #include "Dialogue.h"
+#include "DialogueTables.h"
 #include "SampleWorld.h"
 #include "Transcript.h"
 
 namespace {
 
+using transcript::kInputEnded;
 using transcript::SummaryLines;
-
-const std::string kInputEnded = "No more input! level.dat was not changed. \n";
 
 Bytes sampleWorld(const SampleWorldOptions& options = {}) {
   return makeSampleWorld(options);
@@ -21,6 +19,8 @@ SummaryLines linesFor(const Bytes& world) {
   lines.size = std::to_string(world.size());
   return lines;
 }
+
+}  // namespace
 
 std::vector<Dialogue> startupDialogues() {
   std::vector<Dialogue> dialogues;
@@ -86,14 +86,3 @@ std::vector<Dialogue> startupDialogues() {
   }
   return dialogues;
 }
-
-class StartupDialogTest : public ::testing::TestWithParam<Dialogue> {};
-
-TEST_P(StartupDialogTest, RunsAsScripted) {
-  expectDialogue(GetParam());
-}
-
-INSTANTIATE_TEST_SUITE_P(Startup, StartupDialogTest, ::testing::ValuesIn(startupDialogues()),
-                         DialogueName());
-
-}  // namespace

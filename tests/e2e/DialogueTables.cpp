@@ -1,0 +1,13 @@
+#include "DialogueTables.h"
+
+std::vector<DialogueTable> allDialogueTables() {
+  return {
+      {"Startup", startupDialogues()},
+      {"Health", healthDialogues()},
+      {"GameMode", gameModeDialogues()},
+      {"InventoryEdits", inventoryEditDialogues()},
+      {"InventoryRefusals", inventoryRefusalDialogues()},
+      {"InventoryFailedPasses", inventoryFailedPassDialogues()},
+      {"MissingFields", missingFieldDialogues()},
+  };
+}
