@@ -194,3 +194,5 @@ INSTANTIATE_TEST_SUITE_P(InventoryRefusalsCut, DialogueTest,
                          ::testing::ValuesIn(cutsOfTable("InventoryRefusals")), DialogueName());
 INSTANTIATE_TEST_SUITE_P(InventoryFailedPassesCut, DialogueTest,
                          ::testing::ValuesIn(cutsOfTable("InventoryFailedPasses")), DialogueName());
+INSTANTIATE_TEST_SUITE_P(MissingFieldsCut, DialogueTest,
+                         ::testing::ValuesIn(cutsOfTable("MissingFields")), DialogueName());
