@@ -98,13 +98,14 @@ void expectOk(const OrFailure<T>& result) {
 // Every pass is one iteration over the whole world. The output of the iteration before is
 // removed untimed: freeing its cached pages when a pass truncates it would be timed otherwise,
 // and the tool itself always writes files that are not there yet.
-// The edit that owns a pass's output is made and dropped untimed too.
+// The edit that owns a pass's output is made and dropped untimed too. Its output is not the
+// file that becomes the world, so nothing is synced: these are the passes' own costs.
 template <typename Pass>
 void runPass(benchmark::State& state, const std::string& output, Pass pass) {
   for (auto _ : state) {
     state.PauseTiming();
     std::remove(output.c_str());
-    auto edit = std::make_unique<EditFiles>(loadedWorld(), output);
+    auto edit = std::make_unique<EditFiles>(loadedWorld(), "");
     state.ResumeTiming();
     pass(*edit);
     state.PauseTiming();
@@ -144,16 +145,11 @@ void StartCopy(benchmark::State& state) {
     }
   });
 }
-// The start copy's loop through the stream buffers, without its sync.
+// The start copy's copy, in the kernel where the system can, without its sync; the same copy
+// as a pass that changes nothing.
 void StartCopyWithoutSync(benchmark::State& state) {
-  runPass(state, files::kStartCopy, [](EditFiles& edit) {
-    expectOk(edit.runPass(files::kWorld, files::kStartCopy, [](ByteStream& in, ByteStream& out) {
-      while (in.fill()) {
-        out.writeBytes(in.buffered());
-        in.take(in.buffered().size());
-      }
-    }));
-  });
+  runPass(state, files::kStartCopy,
+          [](EditFiles& edit) { expectOk(edit.copyPass(files::kWorld, files::kStartCopy)); });
 }
 void RewriteAfterTag(benchmark::State& state) {
   runPass(state, files::kHealthEdit, [](EditFiles& edit) {

@@ -95,13 +95,22 @@ void ByteStream::flushBuffer() {
   // After a failure the bytes are dropped: the stream reports the failure at close either way.
   if (pending > 0 && error_ == 0) {
     recordFailure(platform::writeAll(file_, buffer_.get(), pending));
-    written_ += pending;
-    if (writebackAsWritten_ && written_ - writebackStart_ >= kWritebackStep) {
-      platform::startWriteback(file_, writebackStart_, written_ - writebackStart_);
-      writebackStart_ = written_;
-    }
+    countWritten(pending);
   }
   next_ = buffer_.get();
+}
+
+void ByteStream::countWritten(std::uint64_t count) {
+  written_ += count;
+  if (writebackAsWritten_ && written_ - writebackStart_ >= kWritebackStep) {
+    platform::startWriteback(file_, writebackStart_, written_ - writebackStart_);
+    writebackStart_ = written_;
+  }
+}
+
+void ByteStream::wroteElsewhere(std::uint64_t count) {
+  flushBuffer();
+  countWritten(count);
 }
 
 void ByteStream::startWriteback() {

@@ -85,6 +85,9 @@ class ByteStream {
   // Takes note of a failed call that someone else made on the stream's file; like the
   // stream's own failures, it is reported by outcome() and close().
   void failWith(int error) { recordFailure(error); }
+  // Takes note of bytes someone else wrote to the stream's file, such as a copy in the
+  // kernel, so that they are written out like the stream's own.
+  void wroteElsewhere(std::uint64_t count);
 
   // Whether everything so far went well: the first failed call and its reason if not.
   FileOutcome outcome() const;
@@ -104,6 +107,7 @@ class ByteStream {
   int refill();
   bool refillBuffer();
   void flushBuffer();
+  void countWritten(std::uint64_t count);
   void recordFailure(int error);
 
   platform::FileHandle file_ = platform::kNoFile;

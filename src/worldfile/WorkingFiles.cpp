@@ -39,6 +39,7 @@ std::uint64_t copyAllBytes(ByteStream& in, ByteStream& out) {
 std::uint64_t copyWholeFile(ByteStream& in, ByteStream& out, std::uint64_t size) {
   int error = 0;
   std::uint64_t copied = platform::copyInKernel(in.handle(), out.handle(), size, error);
+  out.wroteElsewhere(copied);
   if (error != 0) {
     out.failWith(error);
     return copied;
@@ -167,6 +168,17 @@ FileOutcome EditFiles::runPass(const std::string& input, const std::string& outp
     out.value().syncToDisk();
   }
   return closeBoth(in.value(), out.value());
+}
+
+FileOutcome EditFiles::copyPass(const std::string& input, const std::string& output) {
+  return runPass(input, output, [](ByteStream& in, ByteStream& out) {
+    platform::FileFacts facts;
+    if (int error = platform::readFacts(in.handle(), facts); error != 0) {
+      in.failWith(error);
+      return;
+    }
+    copyWholeFile(in, out, facts.size);
+  });
 }
 
 // Where the file system has no second names for a file (FAT and exFAT drives), the finished
