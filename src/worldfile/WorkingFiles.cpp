@@ -54,6 +54,40 @@ FileOutcome closeBoth(ByteStream& in, ByteStream& out) {
   return input.isOk() ? output : input;
 }
 
+// Opens input, makes the output with createOutput, runs body on them and closes both; a file
+// that becomes the world is written out as it is written and synced before it is closed.
+// Nothing is created when the input cannot be opened.
+template <class CreateOutput>
+FileOutcome runPassInto(const std::string& input, CreateOutput&& createOutput,
+                        const EditFiles::PassBody& body, bool becomesTheWorld) {
+  OrFailure<ByteStream> in = ByteStream::openForReading(input);
+  if (!in.ok()) {
+    return in.failure();
+  }
+  OrFailure<ByteStream> out = createOutput();
+  if (!out.ok()) {
+    return out.failure();
+  }
+  if (becomesTheWorld) {
+    out.value().startWritebackAsWritten();
+  }
+  body(in.value(), out.value());
+  if (becomesTheWorld) {
+    out.value().syncToDisk();
+  }
+  return closeBoth(in.value(), out.value());
+}
+
+// The body of a pass that changes nothing: the whole input, copied.
+void copyAll(ByteStream& in, ByteStream& out) {
+  platform::FileFacts facts;
+  if (int error = platform::readFacts(in.handle(), facts); error != 0) {
+    in.failWith(error);
+    return;
+  }
+  copyWholeFile(in, out, facts.size);
+}
+
 std::string folderOf(const std::string& path) {
   std::filesystem::path folder = std::filesystem::path(path).parent_path();
   return folder.empty() ? std::string(".") : folder.string();
@@ -116,10 +150,6 @@ OrFailure<LoadedWorld> makeStartCopy() {
   return LoadedWorld(size, facts, platform::resolveLinks(files::kWorld), std::move(out.value()));
 }
 
-void removeFile(const std::string& name) {
-  platform::removeFile(name);
-}
-
 EditFiles::EditFiles(LoadedWorld& world, std::string finishedFile)
     : world_(world), finishedFile_(std::move(finishedFile)) {}
 
@@ -151,54 +181,19 @@ OrFailure<ByteStream> EditFiles::create(const std::string& name) {
 
 FileOutcome EditFiles::runPass(const std::string& input, const std::string& output,
                                const PassBody& body) {
-  OrFailure<ByteStream> in = ByteStream::openForReading(input);
-  if (!in.ok()) {
-    return in.failure();
-  }
-  OrFailure<ByteStream> out = create(output);
-  if (!out.ok()) {
-    return out.failure();
-  }
-  const bool becomesTheWorld = output == finishedFile_;
-  if (becomesTheWorld) {
-    out.value().startWritebackAsWritten();
-  }
-  body(in.value(), out.value());
-  if (becomesTheWorld) {
-    out.value().syncToDisk();
-  }
-  return closeBoth(in.value(), out.value());
+  return runPassInto(
+      input, [&] { return create(output); }, body, output == finishedFile_);
 }
 
 FileOutcome EditFiles::copyPass(const std::string& input, const std::string& output) {
-  return runPass(input, output, [](ByteStream& in, ByteStream& out) {
-    platform::FileFacts facts;
-    if (int error = platform::readFacts(in.handle(), facts); error != 0) {
-      in.failWith(error);
-      return;
-    }
-    copyWholeFile(in, out, facts.size);
-  });
+  return runPass(input, output, copyAll);
 }
 
 // Where the file system has no second names for a file (FAT and exFAT drives), the finished
 // world is copied to the staged name instead, and synced there.
 FileOutcome EditFiles::copyToStage(const std::string& staged) {
-  OrFailure<ByteStream> in = ByteStream::openForReading(finishedFile_);
-  if (!in.ok()) {
-    return in.failure();
-  }
-  platform::FileFacts finished;
-  if (int error = platform::readFacts(in.value().handle(), finished); error != 0) {
-    return FileOutcome::failure(FileOutcome::Problem::readFailed, finishedFile_, error);
-  }
-  OrFailure<ByteStream> out = createFresh(staged, world_.facts());
-  if (!out.ok()) {
-    return out.failure();
-  }
-  copyWholeFile(in.value(), out.value(), finished.size);
-  out.value().syncToDisk();
-  return closeBoth(in.value(), out.value());
+  return runPassInto(
+      finishedFile_, [&] { return createFresh(staged, world_.facts()); }, copyAll, true);
 }
 
 FileOutcome EditFiles::replaceWorld() {

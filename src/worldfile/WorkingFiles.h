@@ -58,9 +58,6 @@ class LoadedWorld {
 // only backup of a world the user has moved away.
 OrFailure<LoadedWorld> makeStartCopy();
 
-// Removes a file by name; a file that is not there is no problem.
-void removeFile(const std::string& name);
-
 // The working files of one edit. It makes each of them afresh, and removes every one that is
 // still there when it goes, however the edit ends, an interrupt included. The editors remove
 // them earlier where their dialogue says so.
