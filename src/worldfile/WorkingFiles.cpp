@@ -41,7 +41,12 @@ std::uint64_t copyWholeFile(ByteStream& in, ByteStream& out, std::uint64_t size)
   std::uint64_t copied = platform::copyInKernel(in.handle(), out.handle(), size, error);
   out.wroteElsewhere(copied);
   if (error != 0) {
-    out.failWith(error);
+    // A failed copy in the kernel does not say which of the two files failed it: a read of
+    // the input does. A failing card or a folder named level.dat is the input's fault.
+    in.fill();
+    if (in.outcome().isOk()) {
+      out.failWith(error);
+    }
     return copied;
   }
   return copied > 0 ? copied : copyAllBytes(in, out);
@@ -135,18 +140,24 @@ OrFailure<LoadedWorld> makeStartCopy() {
   const int cleanupSlot = platform::removeOnInterrupt(files::kStartCopy);
   OrFailure<ByteStream> out = createFresh(files::kStartCopy, facts);
   if (!out.ok()) {
+    platform::removeFile(files::kStartCopy);  // made, but without the world's permissions
     platform::keepOnInterrupt(cleanupSlot);
     return out.failure();
   }
   std::uint64_t size = copyWholeFile(in.value(), out.value(), facts.size);
-  // Written out from now on, so that the sync before level.dat is replaced waits less.
+  // Written out from now on, so that the sync before level.dat is replaced waits less. This
+  // also hands the stream's last bytes to the system, so a failed write shows now.
   out.value().startWriteback();
-  platform::keepOnInterrupt(cleanupSlot);
   FileOutcome read = in.value().close();
   FileOutcome written = out.value().outcome();
   if (!read.isOk() || !written.isOk()) {
+    // Part of the world is no way back, and the user is told to restore from this file.
+    out.value().close();
+    platform::removeFile(files::kStartCopy);
+    platform::keepOnInterrupt(cleanupSlot);
     return read.isOk() ? written : read;
   }
+  platform::keepOnInterrupt(cleanupSlot);
   return LoadedWorld(size, facts, platform::resolveLinks(files::kWorld), std::move(out.value()));
 }
 

@@ -127,7 +127,8 @@ std::vector<Dialogue> gameModeDialogues() {
        kStartScreen + kLoading + "Could not write level.dat.copy: " + fileSizeLimitReason() +
            " \n"
            "level.dat was not changed. \n",
-       worldAndCopy(survival, Bytes(survival.begin(), survival.begin() + 1000)),
+       // What was written of the copy goes: the start of a world is no way back.
+       {{"level.dat", survival}},
        {.fileSizeLimit = 1000}},
   };
 }

@@ -180,12 +180,14 @@ void expectFinishedOrPlainFailure(const ToolRun& run, const std::map<std::string
     EXPECT_EQ(finishedOutput->substr(0, failure), run.output.substr(0, failure))
         << "before its failure the run printed what an undisturbed run does not";
   }
-  if (expected.mayStopAtLoad) {
-    // The start copy failed: the run stops there, or the edit fails plainly.
-    EXPECT_TRUE(after == kStartCopyFailed || after == kNothingChanged)
-        << "after \"" << said << "\":\n"
-        << after;
-    expectStartCopyFailed(files, loaded, edited, alsoThere);
+  if (expected.mayStopAtLoad && after == kStartCopyFailed) {
+    // The start copy failed and the run stopped there: part of a copy would pass for a way
+    // back, so none is left.
+    expectFolder(files, loaded, std::nullopt, loaded, edited, alsoThere);
+  } else if (expected.mayStopAtLoad) {
+    // Its sync failed just before level.dat was to be replaced: the edit fails plainly.
+    EXPECT_EQ(after, kNothingChanged) << "after \"" << said << "\"";
+    expectFolder(files, loaded, loaded, loaded, edited, alsoThere);
   } else {
     EXPECT_EQ(after, kNothingChanged) << "after \"" << said << "\"";
     expectFolder(files, loaded, loaded, loaded, edited, alsoThere);

@@ -171,6 +171,23 @@ TEST(FileKindTest, ALinkedWorldInAFolderThatCantBeWrittenFailsPlainly) {
   }
 }
 
+// A folder named level.dat opens, but cannot be read: the failure is the world's, not the
+// copy's, and no part of a copy is left to pass for a way back.
+TEST(FileKindTest, AFolderNamedLevelDatIsReportedAsUnreadable) {
+  ScratchFolder folder;
+  std::filesystem::create_directory(folder.path() / "level.dat");
+  ToolRun run = runTool(folder.path(), "x y Health 40 x");
+  EXPECT_EQ(run.output, transcript::kStartScreen + transcript::kLoading +
+                            "Could not read level.dat: Is a directory \n" +
+                            transcript::kStartCopyFailed);
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+    names.push_back(entry.path().filename().string());
+  }
+  EXPECT_EQ(names, std::vector<std::string>{"level.dat"});
+  EXPECT_TRUE(std::filesystem::is_directory(folder.path() / "level.dat"));
+}
+
 // FAT and exFAT drives refuse a second name for a file (link fails with EPERM): the finished
 // world is copied to the staged name instead, with the same result.
 TEST(FileKindTest, WhereFilesCantHaveASecondNameTheStagedWorldIsACopy) {
