@@ -14,6 +14,11 @@ int main(int argc, char* argv[]) {
   platform::catchInterrupts();
   Console console(std::cin, std::cout, platform::clearScreen);
   Workflow(console).run();
+  // A window that closes as the tool ends would take its last words with it, an error or the
+  // instructions for copying the world back.
+  if (platform::hasWindowOfItsOwn()) {
+    console.pressAnyKeyThenEnter("to close this window");
+  }
   std::cout.flush();
   return 0;
 }

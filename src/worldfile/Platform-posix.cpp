@@ -294,6 +294,11 @@ void clearScreen() {
   [[maybe_unused]] int ignored = std::system("clear");
 }
 
+bool hasWindowOfItsOwn() {
+  // A terminal here stays open when the program in it ends.
+  return false;
+}
+
 void useBinaryStandardStreams() {
   // POSIX streams carry bytes unchanged already.
 }

@@ -352,6 +352,17 @@ void clearScreen() {
   [[maybe_unused]] int ignored = std::system("cls");
 }
 
+bool hasWindowOfItsOwn() {
+  DWORD mode = 0;
+  if (!::GetConsoleMode(::GetStdHandle(STD_OUTPUT_HANDLE), &mode)) {
+    return false;
+  }
+  // A terminal's shell shares its console with the tool; a double-click gives the tool one
+  // that nobody else is attached to.
+  DWORD attached[2];
+  return ::GetConsoleProcessList(attached, 2) == 1;
+}
+
 void useBinaryStandardStreams() {
   // Text mode would turn "\n" into "\r\n" on output and end the input at a Ctrl-Z byte.
   _setmode(_fileno(stdin), _O_BINARY);

@@ -102,6 +102,10 @@ void keepOnInterrupt(int slot);
 // Clears the terminal's screen, where standard output is one.
 void clearScreen();
 
+// True when the tool has a console window to itself, one that closes the moment the tool ends:
+// on Windows, when it was started by a double-click rather than from a terminal.
+bool hasWindowOfItsOwn();
+
 // Standard input and output carry bytes unchanged, on every system.
 void useBinaryStandardStreams();
 

@@ -287,6 +287,14 @@ void checkErrorWords() {
   check(platform::describeError(12345) == "Unknown error 12345", "describeError of an unknown");
 }
 
+void checkConsole() {
+  // The checks write into a log, as the tests' runs of the tool write into a pipe: the tool
+  // must not then wait at its end for a window that is not there.
+  check(!platform::hasWindowOfItsOwn(), "output into a file is no window of its own");
+  // A console of its own, as a double-click gives, can't be had here: wine without a display
+  // gives a new console no output that GetConsoleMode accepts.
+}
+
 int runChecks() {
   fs::path folder =
       fs::current_path() / ("platform-check-" + std::to_string(::GetCurrentProcessId()));
@@ -298,7 +306,8 @@ int runChecks() {
       {"rename, link, remove", checkRenameLinkRemove},
       {"folder lock", checkLock},
       {"cleanup table", checkCleanupTable},
-      {"error words", checkErrorWords}};
+      {"error words", checkErrorWords},
+      {"console", checkConsole}};
   for (const auto& [name, run] : groups) {
     int failedBefore = failed;
     run();
