@@ -98,7 +98,8 @@ std::vector<TracedCall> traceCalls(const std::filesystem::path& folder, const st
   ScratchFolder logFolder;
   const std::string log = (logFolder.path() / "calls").string();
   RunOptions options;
-  options.wrapper = {"strace", "-qq", "-o", log, "-e", "trace=" + traced, "-E", sanitizerOptions()};
+  options.wrapper = {"setarch", "-R", "strace",          "-qq", "-o",
+                     log,       "-e", "trace=" + traced, "-E",  sanitizerOptions()};
   ToolRun run = runTool(folder, input, options);
   EXPECT_TRUE(run.exitedNormally && run.exitStatus == 0)
       << "the run under strace failed: signal " << run.signal << ", status " << run.exitStatus;
@@ -156,7 +157,7 @@ std::vector<TracedCall> traceCalls(const std::filesystem::path& folder, const st
 
 std::vector<std::string> straceInjecting(const std::string& syscall, std::size_t when,
                                          const std::string& action, bool followChildren) {
-  std::vector<std::string> command = {"strace", "-D", "-qq", "-o", "/dev/null"};
+  std::vector<std::string> command = {"setarch", "-R", "strace", "-D", "-qq", "-o", "/dev/null"};
   if (followChildren) {
     // Not with --seccomp-bpf, which would be faster: strace 6.1 then injects nothing.
     command.push_back("-f");

@@ -7,6 +7,12 @@
 
 // Running the tool under strace: listing the system calls it makes, and making one of them
 // kill it or fail.
+//
+// A call is picked by its number among the calls of its name, so every run must make the same
+// calls in the same order. The sanitizers' start-up reads /proc/self/maps a varying number of
+// times, depending on where the system placed the program (about one run in forty on a busy
+// machine), which shifts every later number: traced runs therefore run with the same addresses
+// each time (setarch -R).
 
 #if defined(__SANITIZE_ADDRESS__)
 #define ZORV_SANITIZED 1

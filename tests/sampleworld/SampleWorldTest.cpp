@@ -5,13 +5,13 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "ScratchFolder.h"
 
 namespace {
 
@@ -133,11 +133,6 @@ Shape shapeOf(const Tag& compound) {
     shape.emplace_back(child.type, child.name);
   }
   return shape;
-}
-
-Bytes readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 TEST(SampleWorldTest, IsAWellFormedTagTreeInTheExpectedOrder) {

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 #include <stdexcept>
@@ -115,8 +116,10 @@ std::string fileSizeLimitReason() {
   return "File too large";
 }
 
-ToolRun runTool(const std::filesystem::path& folder, const std::string& input,
-                const RunOptions& options) {
+namespace {
+
+ToolRun runToolOnce(const std::filesystem::path& folder, const std::string& input,
+                    const RunOptions& options) {
   int toTool[2];
   int fromTool[2];
   if (::pipe2(toTool, O_CLOEXEC) != 0 || ::pipe2(fromTool, O_CLOEXEC) != 0) {
@@ -137,5 +140,20 @@ ToolRun runTool(const std::filesystem::path& folder, const std::string& input,
   run.exitedNormally = WIFEXITED(status);
   run.exitStatus = run.exitedNormally ? WEXITSTATUS(status) : -1;
   run.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+  return run;
+}
+
+}  // namespace
+
+ToolRun runTool(const std::filesystem::path& folder, const std::string& input,
+                const RunOptions& options) {
+  ToolRun run = runToolOnce(folder, input, options);
+  // The tool never ends with status 1, and it prints its start screen before it touches a
+  // file. Status 1 without a byte of output is the wrapper (wine, now and then, on a busy
+  // machine) failing to start it, and the folder is as it was: that run is tried once more.
+  if (!toolWrapper().empty() && run.exitedNormally && run.exitStatus == 1 && run.output.empty()) {
+    std::fprintf(stderr, "the wrapper did not start the tool; trying once more\n");
+    run = runToolOnce(folder, input, options);
+  }
   return run;
 }
