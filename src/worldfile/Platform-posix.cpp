@@ -138,12 +138,19 @@ int applyFacts(FileHandle file, const FileFacts& facts) {
   return 0;
 }
 
+bool shareBlocks(FileHandle from, FileHandle to) {
+#if defined(__linux__)
+  return ::ioctl(descriptor(to), FICLONE, descriptor(from)) == 0;
+#else
+  (void)from;
+  (void)to;
+  return false;
+#endif
+}
+
 std::uint64_t copyInKernel(FileHandle from, FileHandle to, std::uint64_t size, int& error) {
   error = 0;
 #if defined(__linux__)
-  if (::ioctl(descriptor(to), FICLONE, descriptor(from)) == 0) {
-    return size;
-  }
   std::uint64_t copied = 0;
   while (copied < size) {
     // Never ask for more than the input holds: a request past its end fails with EFBIG under a

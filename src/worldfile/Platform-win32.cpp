@@ -225,6 +225,13 @@ int applyFacts(FileHandle file, const FileFacts& facts) {
   return 0;
 }
 
+bool shareBlocks(FileHandle from, FileHandle to) {
+  // Only ReFS shares blocks, through an ioctl with alignment rules of its own.
+  (void)from;
+  (void)to;
+  return false;
+}
+
 std::uint64_t copyInKernel(FileHandle from, FileHandle to, std::uint64_t size, int& error) {
   // Windows copies between handles only by block cloning on ReFS, with alignment rules of its
   // own; the caller's buffered copy is the one way that works everywhere.

@@ -61,10 +61,14 @@ int readFacts(FileHandle file, FileFacts& facts);
 // error).
 int applyFacts(FileHandle file, const FileFacts& facts);
 
-// Copies the first size bytes of from, read from its start, into the empty file to, inside the
-// kernel: by sharing blocks where the file system can, else by a kernel copy. Returns how many
-// bytes it copied; 0 with error 0 when the kernel cannot copy between these files at all, in
-// which case nothing was copied and the caller copies through its own buffer.
+// Makes the empty file to hold all of from by sharing its blocks, where the file system can
+// (XFS, Btrfs): no bytes are copied. False where it can't, with both files as they were.
+bool shareBlocks(FileHandle from, FileHandle to);
+
+// Copies up to size bytes from from's position to to's position inside the kernel, moving both
+// positions on. Returns how many bytes it copied, fewer only at the end of from or with an
+// error; 0 with error 0 also when the kernel cannot copy between these files at all, in which
+// case nothing was copied and the caller copies through its own buffer.
 std::uint64_t copyInKernel(FileHandle from, FileHandle to, std::uint64_t size, int& error);
 
 // Removes a name; a name that is not there is no error.

@@ -34,22 +34,40 @@ std::uint64_t copyAllBytes(ByteStream& in, ByteStream& out) {
   return count;
 }
 
+// How much a kernel copy moves at a time: a file written out as it is written then starts
+// going to the disk while the rest is still being copied.
+constexpr std::uint64_t kKernelCopyStep = std::uint64_t{16} << 20;
+
 // The first size bytes of in, into out, which is empty: in the kernel where the system can
 // copy between the two files, else through the buffers.
 std::uint64_t copyWholeFile(ByteStream& in, ByteStream& out, std::uint64_t size) {
-  int error = 0;
-  std::uint64_t copied = platform::copyInKernel(in.handle(), out.handle(), size, error);
-  out.wroteElsewhere(copied);
-  if (error != 0) {
-    // A failed copy in the kernel does not say which of the two files failed it: a read of
-    // the input does. A failing card or a folder named level.dat is the input's fault.
-    in.fill();
-    if (in.outcome().isOk()) {
-      out.failWith(error);
-    }
-    return copied;
+  if (platform::shareBlocks(in.handle(), out.handle())) {
+    out.wroteElsewhere(size);
+    return size;
   }
-  return copied > 0 ? copied : copyAllBytes(in, out);
+  std::uint64_t copied = 0;
+  while (copied < size) {
+    const std::uint64_t step = std::min(size - copied, kKernelCopyStep);
+    int error = 0;
+    const std::uint64_t done = platform::copyInKernel(in.handle(), out.handle(), step, error);
+    out.wroteElsewhere(done);
+    copied += done;
+    if (error != 0) {
+      // A failed copy in the kernel does not say which of the two files failed it: a read of
+      // the input does. A failing card or a folder named level.dat is the input's fault.
+      in.fill();
+      if (in.outcome().isOk()) {
+        out.failWith(error);
+      }
+      return copied;
+    }
+    if (done < step) {
+      // The kernel cannot copy here, or the input is shorter than it was: the buffers copy
+      // whatever is left.
+      return copied + copyAllBytes(in, out);
+    }
+  }
+  return copied;
 }
 
 // Closes both streams of a pass; the input's failure is the one to tell when both failed.
@@ -144,9 +162,12 @@ OrFailure<LoadedWorld> makeStartCopy() {
     platform::keepOnInterrupt(cleanupSlot);
     return out.failure();
   }
+  // It is synced before level.dat is replaced: going to the disk while the summary and the
+  // edit are made, it leaves that sync little to wait for.
+  out.value().startWritebackAsWritten();
   std::uint64_t size = copyWholeFile(in.value(), out.value(), facts.size);
-  // Written out from now on, so that the sync before level.dat is replaced waits less. This
-  // also hands the stream's last bytes to the system, so a failed write shows now.
+  // The rest written out from now on. This also hands the stream's last bytes to the system,
+  // so a failed write shows now.
   out.value().startWriteback();
   FileOutcome read = in.value().close();
   FileOutcome written = out.value().outcome();

@@ -36,6 +36,21 @@ TEST_F(WorkingFilesTest, StartCopyCopiesTheWorldAndCountsItsBytes) {
   EXPECT_EQ(folder.files(), (Files{{"level.dat", world}, {"level.dat.copy", world}}));
 }
 
+// The kernel copies a large world a step at a time; the copy must still be every byte, the
+// last short step included.
+TEST_F(WorkingFilesTest, ALargeWorldIsCopiedWholeAcrossTheCopysSteps) {
+  Bytes world((32u << 20) + 12345);
+  for (std::size_t i = 0; i < world.size(); ++i) {
+    world[i] = static_cast<std::uint8_t>((i * 2654435761u) >> 13);
+  }
+  folder.write("level.dat", world);
+  OrFailure<LoadedWorld> loaded = makeStartCopy();
+  ASSERT_TRUE(loaded.ok());
+  EXPECT_EQ(loaded.value().size(), world.size());
+  EXPECT_TRUE(loaded.value().syncStartCopy().isOk());
+  EXPECT_TRUE(readFile(folder.path() / "level.dat.copy") == world);
+}
+
 TEST_F(WorkingFilesTest, AnEmptyWorldIsNoError) {
   folder.write("level.dat", {});
   OrFailure<LoadedWorld> loaded = makeStartCopy();

@@ -185,6 +185,7 @@ void checkWriteAndRead() {
   int error = 0;
   std::uint64_t copied = platform::copyInKernel(source.handle, out.handle, 10, error);
   check(copied == 0 && error == 0, "copyInKernel leaves the copy to the caller");
+  check(!platform::shareBlocks(source.handle, out.handle), "shareBlocks leaves it to the caller");
   platform::closeFile(source.handle);
   checkError(platform::closeFile(out.handle), 0, "closeFile after writing");
 
