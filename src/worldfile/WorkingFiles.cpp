@@ -17,6 +17,9 @@ OrFailure<ByteStream> createFresh(const std::string& name, const platform::FileF
   }
   ByteStream stream = ByteStream::writingTo(created.handle, name);
   if (int error = platform::applyFacts(created.handle, facts); error != 0) {
+    // Without the world's permissions and owner it is not the file asked for: it goes again.
+    stream.close();
+    platform::removeFile(name);
     return FileOutcome::failure(FileOutcome::Problem::cannotCreate, name, error);
   }
   return stream;
@@ -158,7 +161,6 @@ OrFailure<LoadedWorld> makeStartCopy() {
   const int cleanupSlot = platform::removeOnInterrupt(files::kStartCopy);
   OrFailure<ByteStream> out = createFresh(files::kStartCopy, facts);
   if (!out.ok()) {
-    platform::removeFile(files::kStartCopy);  // made, but without the world's permissions
     platform::keepOnInterrupt(cleanupSlot);
     return out.failure();
   }
