@@ -52,10 +52,11 @@ LoadedWorld& loadedWorld() {
   std::exit(1);
 }
 
-// read() and write() with a 1 MiB buffer (or a smaller one): what a copy of the file costs.
+// read() and write() with a 1 MiB buffer (or a smaller one): what a copy of the file costs. The
+// buffer is page-aligned like the tool's: elsewhere in a page it can make the copy twice as slow.
 void plainCopy(const char* from, const char* to, bool sync, std::size_t bufferSize = 1 << 20) {
-  static std::vector<char> storage(1 << 20);
-  const std::span<char> buffer(storage.data(), bufferSize);
+  alignas(4096) static char storage[1 << 20];
+  const std::span<char> buffer(storage, bufferSize);
   int in = ::open(from, O_RDONLY | O_CLOEXEC);
   int out = ::open(to, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (in < 0 || out < 0) {

@@ -1,11 +1,18 @@
 #include "worldfile/ByteStream.h"
 
+#include <new>
 #include <utility>
 
 namespace {
 
 // How much is written between two hints to start writing it out.
 constexpr std::uint64_t kWritebackStep = std::uint64_t{16} << 20;
+
+constexpr std::align_val_t kBufferAlignment{4096};
+
+std::uint8_t* newAlignedBuffer() {
+  return static_cast<std::uint8_t*>(::operator new[](ByteStream::kBufferSize, kBufferAlignment));
+}
 
 }  // namespace
 
@@ -22,10 +29,7 @@ ByteStream ByteStream::writingTo(platform::FileHandle file, std::string name) {
 }
 
 ByteStream::ByteStream(platform::FileHandle file, std::string name, Mode mode)
-    : file_(file),
-      name_(std::move(name)),
-      mode_(mode),
-      buffer_(std::make_unique<std::uint8_t[]>(kBufferSize)) {
+    : file_(file), name_(std::move(name)), mode_(mode), buffer_(newAlignedBuffer()) {
   next_ = buffer_.get();
   end_ = mode_ == Mode::read ? next_ : next_ + kBufferSize;
 }
@@ -57,6 +61,10 @@ ByteStream& ByteStream::operator=(ByteStream&& other) noexcept {
     writebackStart_ = other.writebackStart_;
   }
   return *this;
+}
+
+void ByteStream::AlignedDelete::operator()(std::uint8_t* buffer) const {
+  ::operator delete[](buffer, kBufferAlignment);
 }
 
 ByteStream::~ByteStream() {

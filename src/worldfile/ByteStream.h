@@ -113,7 +113,12 @@ class ByteStream {
   platform::FileHandle file_ = platform::kNoFile;
   std::string name_;
   Mode mode_ = Mode::read;
-  std::unique_ptr<std::uint8_t[]> buffer_;
+  // Page-aligned, as the file system's own pages are: copies between buffers that sit at
+  // different offsets within a page can run many times slower on some processors.
+  struct AlignedDelete {
+    void operator()(std::uint8_t* buffer) const;
+  };
+  std::unique_ptr<std::uint8_t[], AlignedDelete> buffer_;
   std::uint8_t* next_ = nullptr;
   std::uint8_t* end_ = nullptr;  // reading: end of valid data; writing: end of the buffer
   int error_ = 0;                // the first failed call's error number
