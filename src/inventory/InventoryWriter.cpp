@@ -1,5 +1,7 @@
 #include "inventory/InventoryWriter.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 
 #include "console/Console.h"
@@ -35,20 +37,41 @@ SlotValues idValues(const std::array<std::optional<int>, kSlotTableSize>& choice
   return values;
 }
 
-// The count, block and item passes in a chain, each reading the one before; the number of
-// values they replaced in all.
-OrFailure<std::uint64_t> runPasses(EditFiles& edit, const PendingEdits& edits) {
-  struct Pass {
-    const std::string& input;
-    const std::string& output;
-    SlotValues values;
-    std::string_view valueTag;
-  };
-  const Pass passes[] = {
+struct Pass {
+  const std::string& input;
+  const std::string& output;
+  SlotValues values;
+  std::string_view valueTag;
+
+  bool changesSomething() const {
+    return std::any_of(values.begin(), values.end(),
+                       [](const ValueBytes& value) { return value.isChosen(); });
+  }
+};
+
+// The count, block and item passes in a chain, each reading the one before.
+std::array<Pass, 3> passesFor(const PendingEdits& edits) {
+  return {{
       {files::kWorld, files::kCountPass, countValues(edits), tags::kCount},
       {files::kCountPass, files::kBlockPass, idValues(edits.blockChoice), tags::kId},
       {files::kBlockPass, files::kItemPass, idValues(edits.itemChoice), tags::kId},
-  };
+  }};
+}
+
+// The file that holds the new world: the last one a pass writes with slots to change. The passes
+// after it leave its bytes as they are, so their files are second names of it where the file
+// system has them, and it is the one synced to the disk.
+const std::string& finishedFile(const std::array<Pass, 3>& passes) {
+  for (auto pass = passes.rbegin(); pass != passes.rend(); ++pass) {
+    if (pass->changesSomething()) {
+      return pass->output;
+    }
+  }
+  return passes.back().output;
+}
+
+// Runs the passes; the number of values they replaced in all.
+OrFailure<std::uint64_t> runPasses(EditFiles& edit, const std::array<Pass, 3>& passes) {
   std::uint64_t substitutions = 0;
   for (const Pass& pass : passes) {
     OrFailure<std::uint64_t> rewritten =
@@ -65,8 +88,9 @@ OrFailure<std::uint64_t> runPasses(EditFiles& edit, const PendingEdits& edits) {
 
 FileOutcome applyEdits(Console& console, LoadedWorld& world, const PendingEdits& edits) {
   console.clearScreen();
-  EditFiles edit(world, files::kItemPass);
-  OrFailure<std::uint64_t> substitutions = runPasses(edit, edits);
+  const std::array<Pass, 3> passes = passesFor(edits);
+  EditFiles edit(world, finishedFile(passes));
+  OrFailure<std::uint64_t> substitutions = runPasses(edit, passes);
   if (!substitutions.ok()) {
     return substitutions.failure();
   }

@@ -193,7 +193,8 @@ int removeFile(const std::string& name) {
 }
 
 int linkFile(const std::string& existing, const std::string& newName) {
-  return errorOf(::link(existing.c_str(), newName.c_str()));
+  return errorOf(
+      ::linkat(AT_FDCWD, existing.c_str(), AT_FDCWD, newName.c_str(), AT_SYMLINK_FOLLOW));
 }
 
 int renameOver(const std::string& source, const std::string& target) {

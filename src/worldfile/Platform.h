@@ -74,7 +74,8 @@ std::uint64_t copyInKernel(FileHandle from, FileHandle to, std::uint64_t size, i
 // Removes a name; a name that is not there is no error.
 int removeFile(const std::string& name);
 
-// Gives the existing file a second name, newName, in the same file system.
+// Gives the existing file a second name, newName, in the same file system. A symbolic link is
+// followed: the second name is the file's own, not the link's.
 int linkFile(const std::string& existing, const std::string& newName);
 
 // Replaces target by source in one step: at every instant target is either the old file or

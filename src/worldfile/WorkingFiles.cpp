@@ -220,6 +220,14 @@ FileOutcome EditFiles::runPass(const std::string& input, const std::string& outp
 }
 
 FileOutcome EditFiles::copyPass(const std::string& input, const std::string& output) {
+  // The finished file is synced as its own file: a second name of an unsynced one is not.
+  if (output != finishedFile_) {
+    own(output);
+    platform::removeFile(output);
+    if (platform::linkFile(input, output) == 0) {
+      return FileOutcome::ok();
+    }
+  }
   return runPass(input, output, copyAll);
 }
 

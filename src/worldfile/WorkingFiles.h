@@ -76,8 +76,9 @@ class EditFiles {
   // both; the finished file is synced to the disk before it is closed. Nothing is created
   // when input cannot be opened.
   FileOutcome runPass(const std::string& input, const std::string& output, const PassBody& body);
-  // A pass that changes nothing: output becomes a plain copy of input, made in the kernel where
-  // the system can.
+  // A pass that changes nothing: output holds the same bytes as input. Unless it is the finished
+  // file, it is a second name of input where the file system has them (nothing is copied, and
+  // nothing ever writes to either); else a plain copy, made in the kernel where the system can.
   FileOutcome copyPass(const std::string& input, const std::string& output);
 
   // Puts the finished file in place of level.dat so that level.dat is at every instant either

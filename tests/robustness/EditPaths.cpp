@@ -15,6 +15,10 @@ const std::vector<std::string> kHealthWrites = {"level.dat.copy", "levelhealth.d
 const std::vector<std::string> kGameModeWrites = {"level.dat.copy", "level.dat.gametypechanger"};
 const std::vector<std::string> kInventoryWrites = {"level.dat.copy", "level.dat.countfinder",
                                                    "level.dat.USETHISONEMAN", "level.dat.backup"};
+// With no item chosen, the item pass changes nothing: its file is a second name of the block
+// pass's, which is the new world.
+const std::vector<std::string> kBlocksOnlyWrites = {"level.dat.copy", "level.dat.countfinder",
+                                                    "level.dat.USETHISONEMAN"};
 
 // The world with the entry of one slot byte holding something else.
 SampleWorldOptions withEntry(SampleWorldOptions options, int slotByte, int id, int count) {
@@ -62,12 +66,14 @@ std::vector<EditPath> editingPaths(std::uint64_t fillerBytes) {
   SampleWorldOptions madeCreative = survival;
   madeCreative.gameType = 1;
   // Slot number n is slot byte n + 9.
-  SampleWorldOptions alsoShovelInSlot20 = withEntry(withEntry(survival, 14, 1, 10), 29, 256, 1);
+  SampleWorldOptions stoneInSlot5 = withEntry(survival, 14, 1, 10);
+  SampleWorldOptions alsoShovelInSlot20 = withEntry(stoneInSlot5, 29, 256, 1);
   return {
       {"Health", "x y Health 30 x\n", survival, edited, kHealthWrites},
       {"GameMode", "x y Gamemode creative x\n", survival, madeCreative, kGameModeWrites},
       {"InventoryTwoCycles", "x n 5 Stone 10 no 20 IronShovel 1 yes x\n", survival,
        alsoShovelInSlot20, kInventoryWrites},
+      {"InventoryBlocksOnly", "x n 5 Stone 10 yes x\n", survival, stoneInSlot5, kBlocksOnlyWrites},
   };
 }
 

@@ -36,6 +36,9 @@ const std::vector<Edit> kEdits = {
     {"InventoryTwoCycles",
      {"level.dat.copy", "level.dat.countfinder", "level.dat.USETHISONEMAN", "level.dat.backup",
       "level.dat.replacing"}},
+    {"InventoryBlocksOnly",
+     {"level.dat.copy", "level.dat.countfinder", "level.dat.USETHISONEMAN", "level.dat.backup",
+      "level.dat.replacing"}},
 };
 
 struct stat statusOf(const std::filesystem::path& file) {
@@ -189,7 +192,8 @@ TEST(FileKindTest, AFolderNamedLevelDatIsReportedAsUnreadable) {
 }
 
 // FAT and exFAT drives refuse a second name for a file (link fails with EPERM): the finished
-// world is copied to the staged name instead, with the same result.
+// world is copied to the staged name instead, and a pass that changes nothing is a copy too,
+// with the same result.
 TEST(FileKindTest, WhereFilesCantHaveASecondNameTheStagedWorldIsACopy) {
   if (std::string why = straceUnavailable(); !why.empty()) {
     GTEST_SKIP() << why;
@@ -200,7 +204,7 @@ TEST(FileKindTest, WhereFilesCantHaveASecondNameTheStagedWorldIsACopy) {
     ScratchFolder folder;
     folder.write("level.dat", path.loadedBytes());
     RunOptions options;
-    options.wrapper = straceInjecting("link,linkat", 1, "error=EPERM", false);
+    options.wrapper = straceInjecting("link,linkat", kEveryCall, "error=EPERM", false);
     ToolRun run = runTool(folder.path(), path.input, options);
     EXPECT_TRUE(contains(run.output, transcript::kDone)) << run.output;
     expectFolder(filesIn(folder.path()), path.editedBytes(), path.loadedBytes(), path.loadedBytes(),

@@ -164,7 +164,8 @@ std::vector<std::string> straceInjecting(const std::string& syscall, std::size_t
   }
   command.insert(command.end(),
                  {"-e", "trace=" + syscall, "-e",
-                  "inject=" + syscall + ":" + action + ":when=" + std::to_string(when), "-E",
-                  sanitizerOptions()});
+                  "inject=" + syscall + ":" + action +
+                      ":when=" + (when == kEveryCall ? std::string("1+") : std::to_string(when)),
+                  "-E", sanitizerOptions()});
   return command;
 }

@@ -71,11 +71,12 @@ inline const std::vector<std::string> kWriteCalls = {"write", "writev", "pwrite6
 
 bool isOneOf(const std::string& name, const std::vector<std::string>& names);
 
-// A RunOptions wrapper that makes the tool's call number `when` to `syscall` do `action`
-// instead, such as "signal=KILL" or "error=ENOSPC". With -D the tool stays the harness's own
-// child, so the hang alarm and the exit status are the tool's own. followChildren also traces
-// the children that clear the screen, which makes each run several times slower; each process
-// counts its own calls.
+// A RunOptions wrapper that makes the tool's call number `when` to `syscall` (or, with
+// kEveryCall, each of them) do `action` instead, such as "signal=KILL" or "error=ENOSPC". With -D
+// the tool stays the harness's own child, so the hang alarm and the exit status are the tool's own.
+// followChildren also traces the children that clear the screen, which makes each run several times
+// slower; each process counts its own calls.
+inline constexpr std::size_t kEveryCall = 0;
 std::vector<std::string> straceInjecting(const std::string& syscall, std::size_t when,
                                          const std::string& action, bool followChildren);
 
