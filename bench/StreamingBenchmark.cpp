@@ -83,11 +83,6 @@ void plainCopy(const char* from, const char* to, bool sync, std::size_t bufferSi
   }
 }
 
-void expectOk(const FileOutcome& outcome) {
-  if (!outcome.isOk()) {
-    die(describe(outcome));
-  }
-}
 
 template <class T>
 void expectOk(const OrFailure<T>& result) {
@@ -146,11 +141,16 @@ void StartCopy(benchmark::State& state) {
     }
   });
 }
-// The start copy's copy, in the kernel where the system can, without its sync; the same copy
-// as a pass that changes nothing.
+// The start copy's copy, in the kernel where the system can, without its sync: only started on
+// its way to the disk.
 void StartCopyWithoutSync(benchmark::State& state) {
-  runPass(state, files::kStartCopy,
-          [](EditFiles& edit) { expectOk(edit.copyPass(files::kWorld, files::kStartCopy)); });
+  runPass(state, files::kStartCopy, [](EditFiles&) {
+    OrFailure<LoadedWorld> loaded = makeStartCopy();
+    expectOk(loaded);
+    if (loaded.value().size() != worldBytes) {
+      die("makeStartCopy copied the wrong number of bytes");
+    }
+  });
 }
 void RewriteAfterTag(benchmark::State& state) {
   runPass(state, files::kHealthEdit, [](EditFiles& edit) {
