@@ -83,7 +83,6 @@ void plainCopy(const char* from, const char* to, bool sync, std::size_t bufferSi
   }
 }
 
-
 template <class T>
 void expectOk(const OrFailure<T>& result) {
   if (!result.ok()) {
