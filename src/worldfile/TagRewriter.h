@@ -36,7 +36,8 @@ OrFailure<std::uint64_t> rewriteAfterTag(EditFiles& files, const std::string& in
 // chosen (its entry in newValues holds bytes; slot bytes past the end of newValues are never
 // chosen), the value bytes after the first following valueTag are replaced by that slot's new
 // bytes. "Slot" tags met while looking for the value tag are copied without being examined.
-// Gives the number of values replaced.
+// Gives the number of values replaced. With no slot chosen nothing is read: output is input's
+// bytes as EditFiles::copyPass gives them, a second name of input where it can.
 OrFailure<std::uint64_t> rewriteSelected(EditFiles& files, const std::string& input,
                                          const std::string& output,
                                          std::span<const ValueBytes> newValues,
