@@ -131,25 +131,22 @@ void PlainCopySmallBuffer(benchmark::State& state) {
 void PlainCopyAndSync(benchmark::State& state) {
   runPass(state, "plain.copy", [](EditFiles&) { plainCopy("level.dat", "plain.copy", true); });
 }
-void StartCopy(benchmark::State& state) {
-  runPass(state, files::kStartCopy, [](EditFiles&) {
+// The start copy as a run makes it, with its sync or only started on its way to the disk.
+void startCopy(benchmark::State& state, bool synced) {
+  runPass(state, files::kStartCopy, [synced](EditFiles&) {
     OrFailure<LoadedWorld> loaded = makeStartCopy();
     expectOk(loaded);
-    if (loaded.value().size() != worldBytes || !loaded.value().syncStartCopy().isOk()) {
+    if (loaded.value().size() != worldBytes || (synced && !loaded.value().syncStartCopy().isOk())) {
       die("makeStartCopy copied the wrong number of bytes");
     }
   });
 }
-// The start copy's copy, in the kernel where the system can, without its sync: only started on
-// its way to the disk.
+void StartCopy(benchmark::State& state) {
+  startCopy(state, true);
+}
+// In the kernel where the system can, without its sync.
 void StartCopyWithoutSync(benchmark::State& state) {
-  runPass(state, files::kStartCopy, [](EditFiles&) {
-    OrFailure<LoadedWorld> loaded = makeStartCopy();
-    expectOk(loaded);
-    if (loaded.value().size() != worldBytes) {
-      die("makeStartCopy copied the wrong number of bytes");
-    }
-  });
+  startCopy(state, false);
 }
 void RewriteAfterTag(benchmark::State& state) {
   runPass(state, files::kHealthEdit, [](EditFiles& edit) {

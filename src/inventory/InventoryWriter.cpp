@@ -1,6 +1,5 @@
 #include "inventory/InventoryWriter.h"
 
-#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -42,11 +41,6 @@ struct Pass {
   const std::string& output;
   SlotValues values;
   std::string_view valueTag;
-
-  bool changesSomething() const {
-    return std::any_of(values.begin(), values.end(),
-                       [](const ValueBytes& value) { return value.isChosen(); });
-  }
 };
 
 // The count, block and item passes in a chain, each reading the one before.
@@ -63,7 +57,7 @@ std::array<Pass, 3> passesFor(const PendingEdits& edits) {
 // system has them, and it is the one synced to the disk.
 const std::string& finishedFile(const std::array<Pass, 3>& passes) {
   for (auto pass = passes.rbegin(); pass != passes.rend(); ++pass) {
-    if (pass->changesSomething()) {
+    if (anyChosen(pass->values)) {
       return pass->output;
     }
   }

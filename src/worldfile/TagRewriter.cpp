@@ -1,7 +1,5 @@
 #include "worldfile/TagRewriter.h"
 
-#include <algorithm>
-
 #include "worldfile/ByteStream.h"
 #include "worldfile/TagMatcher.h"
 #include "worldfile/TagNames.h"
@@ -52,8 +50,7 @@ OrFailure<std::uint64_t> rewriteSelected(EditFiles& files, const std::string& in
                                          std::span<const ValueBytes> newValues,
                                          std::string_view valueTag) {
   // With no slot chosen the output is the input, byte for byte: no need to look at it.
-  if (std::none_of(newValues.begin(), newValues.end(),
-                   [](const ValueBytes& value) { return value.isChosen(); })) {
+  if (!anyChosen(newValues)) {
     FileOutcome copied = files.copyPass(input, output);
     return copied.isOk() ? OrFailure<std::uint64_t>(std::uint64_t{0})
                          : OrFailure<std::uint64_t>(copied);

@@ -24,6 +24,16 @@ struct ValueBytes {
   bool isChosen() const { return length > 0; }
 };
 
+// Whether any of the values is chosen: without one, a pass changes nothing.
+inline bool anyChosen(std::span<const ValueBytes> values) {
+  for (const ValueBytes& value : values) {
+    if (value.isChosen()) {
+      return true;
+    }
+  }
+  return false;
+}
+
 // Copies input into output, a new file of the edit, replacing the one byte after every
 // occurrence of tag by the low 8 bits of value. Every other byte is copied unchanged; an input
 // that ends right after the tag still gets the new byte, so that output is one byte longer.

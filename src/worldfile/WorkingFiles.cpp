@@ -221,33 +221,32 @@ FileOutcome EditFiles::runPass(const std::string& input, const std::string& outp
 
 FileOutcome EditFiles::copyPass(const std::string& input, const std::string& output) {
   // The finished file is synced as its own file: a second name of an unsynced one is not.
-  if (output != finishedFile_) {
-    own(output);
-    platform::removeFile(output);
-    if (platform::linkFile(input, output) == 0) {
-      return FileOutcome::ok();
-    }
+  if (output == finishedFile_) {
+    return runPass(input, output, copyAll);
   }
-  return runPass(input, output, copyAll);
+  return secondNameOrCopy(input, output, false);
 }
 
-// Where the file system has no second names for a file (FAT and exFAT drives), the finished
-// world is copied to the staged name instead, and synced there.
-FileOutcome EditFiles::copyToStage(const std::string& staged) {
+// Where the file system has no second names for a file (FAT and exFAT drives), output is a copy
+// of input instead, synced when it must be on the disk.
+FileOutcome EditFiles::secondNameOrCopy(const std::string& input, const std::string& output,
+                                        bool syncCopy) {
+  own(output);
+  platform::removeFile(output);
+  if (platform::linkFile(input, output) == 0) {
+    return FileOutcome::ok();
+  }
   return runPassInto(
-      finishedFile_, [&] { return createFresh(staged, world_.facts()); }, copyAll, true);
+      input, [&] { return create(output); }, copyAll, syncCopy);
 }
 
 FileOutcome EditFiles::replaceWorld() {
   const std::string staged = world_.path() + files::kStagedSuffix;
-  own(staged);
-  platform::removeFile(staged);
   // The finished file was synced when its pass ended, so a second name of it is the whole new
   // world on the disk: no third copy to write.
-  if (platform::linkFile(finishedFile_, staged) != 0) {
-    if (FileOutcome copied = copyToStage(staged); !copied.isOk()) {
-      return copied;
-    }
+  if (FileOutcome stagedWorld = secondNameOrCopy(finishedFile_, staged, true);
+      !stagedWorld.isOk()) {
+    return stagedWorld;
   }
   if (FileOutcome synced = world_.syncStartCopy(); !synced.isOk()) {
     return synced;

@@ -101,7 +101,8 @@ class EditFiles {
   OrFailure<ByteStream> create(const std::string& name);
   void own(const std::string& name);
   void disown(const std::string& name);
-  FileOutcome copyToStage(const std::string& staged);
+  // Makes output a second name of input, else a copy of it, synced when syncCopy says so.
+  FileOutcome secondNameOrCopy(const std::string& input, const std::string& output, bool syncCopy);
 
   LoadedWorld& world_;
   std::string finishedFile_;
