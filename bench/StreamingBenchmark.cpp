@@ -107,7 +107,8 @@ void runPass(benchmark::State& state, const std::string& output, Pass pass) {
     edit.reset();
     state.ResumeTiming();
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * worldBytes));
+  state.SetBytesProcessed(
+      static_cast<std::int64_t>(static_cast<std::uint64_t>(state.iterations()) * worldBytes));
 }
 
 // Slots 9 to 44, the whole backpack, chosen with value bytes of the given length.

@@ -15,7 +15,7 @@ using SlotValues = std::array<ValueBytes, kSlotTableSize>;
 
 SlotValues countValues(const PendingEdits& edits) {
   SlotValues values{};
-  for (int slot = 0; slot < kSlotTableSize; ++slot) {
+  for (std::size_t slot = 0; slot < values.size(); ++slot) {
     if (edits.countChoice[slot] != 0) {
       values[slot] = ValueBytes{{static_cast<std::uint8_t>(edits.countChoice[slot]), 0}, 1};
     }
@@ -26,7 +26,7 @@ SlotValues countValues(const PendingEdits& edits) {
 // An id is written low byte first: a block as the id and 0, an item as its low byte and 1.
 SlotValues idValues(const std::array<std::optional<int>, kSlotTableSize>& choices) {
   SlotValues values{};
-  for (int slot = 0; slot < kSlotTableSize; ++slot) {
+  for (std::size_t slot = 0; slot < values.size(); ++slot) {
     if (choices[slot]) {
       int id = *choices[slot];
       values[slot] = ValueBytes{

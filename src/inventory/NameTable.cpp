@@ -58,18 +58,23 @@ constexpr IdRange kNoDataRanges[] = {
 };
 // clang-format on
 
+// Every id the table is indexed by is checked to be 0 to 511 first.
+std::size_t index(int id) {
+  return static_cast<std::size_t>(id);
+}
+
 }  // namespace
 
 NameTable::NameTable() {
   for (const auto& entry : kBlocks) {
-    names_[entry.id] = entry.name;
+    names_[index(entry.id)] = entry.name;
   }
   for (const auto& entry : kItems) {
-    names_[entry.id] = entry.name;
+    names_[index(entry.id)] = entry.name;
   }
   for (const auto& range : kNoDataRanges) {
     for (int id = range.first; id <= range.last; ++id) {
-      names_[id] = kNoData;
+      names_[index(id)] = kNoData;
     }
   }
 }
@@ -78,7 +83,7 @@ std::string_view NameTable::nameOf(int id) const {
   if (id < 0 || id >= kSize) {
     return {};
   }
-  return names_[id];
+  return names_[index(id)];
 }
 
 std::string_view NameTable::displayName(int lowByte, int highByte) const {
@@ -96,7 +101,7 @@ std::optional<int> NameTable::lookupName(std::string_view word) const {
   // Ascending order puts every block before every item, so a name shared by both halves
   // resolves to the block.
   for (int id = 0; id < kSize; ++id) {
-    if (names_[id] == word) {
+    if (names_[index(id)] == word) {
       return id;
     }
   }

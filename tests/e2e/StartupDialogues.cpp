@@ -65,7 +65,7 @@ std::vector<Dialogue> startupDialogues() {
   }
   {
     Bytes garbage;
-    for (int i = 0; i < 5000; ++i) {
+    for (unsigned i = 0; i < 5000; ++i) {
       garbage.push_back(static_cast<std::uint8_t>((i * 2654435761u) >> 13));
     }
     SummaryLines lines = transcript::nothingFound(garbage.size());

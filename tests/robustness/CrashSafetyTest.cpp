@@ -127,7 +127,7 @@ TEST_P(CrashSafetyTest, LevelDatIsAlwaysWhole) {
     const Bytes afterKill = readFile(folder.path() / "level.dat");
     ASSERT_TRUE(afterKill == loaded || afterKill == edited)
         << "level.dat is " << whichWorld(afterKill, loaded, edited);
-    leftLoaded += afterKill == loaded ? 1 : 0;
+    leftLoaded += afterKill == loaded ? 1u : 0u;
 
     // Starting again must work whatever the killed run left; the edit gives the same world
     // when made twice.
@@ -143,8 +143,8 @@ TEST_P(CrashSafetyTest, LevelDatIsAlwaysWhole) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EditingPaths, CrashSafetyTest, ::testing::ValuesIn(crashCases()),
-                         [](const auto& info) {
-                           return info.param.pathName + "_" + info.param.kind.label;
+                         [](const auto& test) {
+                           return test.param.pathName + "_" + test.param.kind.label;
                          });
 
 }  // namespace

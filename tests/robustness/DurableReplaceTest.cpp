@@ -126,7 +126,7 @@ TEST_P(DurableReplaceTest, SyncsTheNewWorldThenRenamesItOverLevelDatThenSyncsThe
 }
 
 INSTANTIATE_TEST_SUITE_P(EditingPaths, DurableReplaceTest, ::testing::ValuesIn(editingPaths(0)),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& test) { return test.param.name; });
 
 // A run through the dialogue that may open files in the folder.
 struct OpenFilesCase {
@@ -183,6 +183,6 @@ TEST_P(OpenFilesTest, EveryFileOpenedInTheFolderIsClosed) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, OpenFilesTest, ::testing::ValuesIn(openFilesCases()),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& test) { return test.param.name; });
 
 }  // namespace

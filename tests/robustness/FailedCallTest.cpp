@@ -231,6 +231,6 @@ TEST_P(FailedCallTest, EndsAsTheFailedCallDemands) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EditingPaths, FailedCallTest, ::testing::ValuesIn(failureCases()),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& test) { return test.param.name; });
 
 }  // namespace

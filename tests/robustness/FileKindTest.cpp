@@ -74,7 +74,7 @@ TEST(FileKindTest, APlantedLinkUnderAWorkingFileNameIsNeverWrittenThrough) {
 TEST(FileKindTest, AnEditKeepsTheWorldsPermissionBitsAndOwner) {
   const bool root = ::geteuid() == 0;
   for (const Edit& edit : kEdits) {
-    for (mode_t permissions : {0600, 0640, 0664}) {
+    for (mode_t permissions : {0600u, 0640u, 0664u}) {
       SCOPED_TRACE(edit.pathName + " on a world with mode " + std::to_string(permissions));
       const EditPath path = pathNamed(edit.pathName, 0);
       ScratchFolder folder;

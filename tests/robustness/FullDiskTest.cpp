@@ -151,7 +151,7 @@ TEST_P(FullDiskTest, FinishesOrFailsPlainly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EditingPaths, FullDiskTest, ::testing::ValuesIn(fullDiskCases()),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& test) { return test.param.name; });
 
 // A world that ends right after a tag: the tool still writes the value after it, so the file
 // it writes is one byte longer than the world.
@@ -227,6 +227,6 @@ TEST_P(FileSizeLimitTest, FinishesOrFailsPlainly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EditingPaths, FileSizeLimitTest, ::testing::ValuesIn(kLimitCases),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& test) { return test.param.name; });
 
 }  // namespace

@@ -111,8 +111,8 @@ TEST_P(InterruptedPassTest, EndsBySignalAndLeavesOnlyTheWorldAndItsCopy) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EditingPaths, InterruptedPassTest, ::testing::ValuesIn(interruptCases()),
-                         [](const auto& info) {
-                           return info.param.pathName + "_" + info.param.label;
+                         [](const auto& test) {
+                           return test.param.pathName + "_" + test.param.label;
                          });
 
 }  // namespace
@@ -144,7 +144,7 @@ TEST(StartCopySyncTest, EveryRunThatMakesTheCopySyncsIt) {
     folder.write("level.dat", c.world);
     std::size_t synced = 0;
     for (const TracedCall& call : traceCalls(folder.path(), c.input, {"fsync", "fdatasync"})) {
-      synced += call.file == "level.dat.copy" ? 1 : 0;
+      synced += call.file == "level.dat.copy" ? 1u : 0u;
     }
     EXPECT_EQ(synced, 1u);
   }

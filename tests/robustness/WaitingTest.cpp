@@ -188,7 +188,7 @@ TEST_P(WaitingTest, AnInterruptAtAnyPauseLeavesOnlyTheWorldAndItsCopy) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Dialogues, WaitingTest, ::testing::ValuesIn(waitingDialogues()),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& test) { return test.param.name; });
 
 // A second run in the same folder while the first waits, at the menu and at the health
 // editor's DONE! pause: it says so and touches nothing, not even level.dat.copy. Once the first

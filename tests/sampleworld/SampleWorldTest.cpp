@@ -28,9 +28,9 @@ std::vector<std::size_t> findAll(const Bytes& bytes, std::string_view text) {
   }
 }
 
-std::uint64_t readLe(const Bytes& bytes, std::size_t pos, int width) {
+std::uint64_t readLe(const Bytes& bytes, std::size_t pos, std::size_t width) {
   std::uint64_t v = 0;
-  for (int i = 0; i < width; ++i) {
+  for (std::size_t i = 0; i < width; ++i) {
     v |= std::uint64_t{bytes.at(pos + i)} << (8 * i);
   }
   return v;
@@ -72,7 +72,7 @@ class TagReader {
   std::size_t pos() const { return pos_; }
 
  private:
-  std::uint64_t take(int width) {
+  std::uint64_t take(std::size_t width) {
     if (pos_ + width > bytes_.size()) {
       throw std::out_of_range("tag runs past the end of the file");
     }
@@ -88,8 +88,8 @@ class TagReader {
       case 3:
       case 4:
       case 5: {
-        static constexpr int kWidths[] = {0, 1, 2, 4, 8, 4};
-        tag.value = take(kWidths[tag.type]);
+        static constexpr std::size_t kWidths[] = {0, 1, 2, 4, 8, 4};
+        tag.value = take(kWidths[static_cast<std::size_t>(tag.type)]);
         return;
       }
       case 7:
@@ -208,7 +208,8 @@ TEST(SampleWorldTest, ValuesSitRightAfterTheirTagNames) {
     const std::size_t name = afterName(world, "LevelName");
     const std::size_t length = readLe(world, name, 2);
     ASSERT_EQ(length, options.levelName.size());
-    EXPECT_EQ(std::string(world.begin() + name + 2, world.begin() + name + 2 + length),
+    const auto nameStart = world.begin() + static_cast<std::ptrdiff_t>(name + 2);
+    EXPECT_EQ(std::string(nameStart, nameStart + static_cast<std::ptrdiff_t>(length)),
               options.levelName);
     EXPECT_EQ(world.at(name + 2 + length), 3);
   }

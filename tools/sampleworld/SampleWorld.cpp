@@ -151,7 +151,7 @@ std::optional<Layout> layOut(const SampleWorldOptions& o) {
   if (lengthField > kMaxLengthField) {
     return std::nullopt;
   }
-  for (int i = 0; i < 4; ++i) {
+  for (std::size_t i = 0; i < 4; ++i) {
     layout.head[4 + i] = static_cast<std::uint8_t>(lengthField >> (8 * i));
   }
   return layout;
