@@ -27,7 +27,7 @@
 #include "worldfile/ByteStream.h"
 #include "worldfile/TagNames.h"
 #include "worldfile/TagRewriter.h"
-#include "worldfile/WorkingFiles.h"
+#include "worldfile/EditFiles.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 # The Windows build: the platform check and a ZIP for players.
 #
 # `cpack` packs zorv-inventory-editor.exe at the top of the ZIP, with a plain-text README and
-# the licence beside it. The check exercises every call of Platform-win32.cpp; it is built here
+# the licence beside it. The check exercises every call of the Windows platform files; it is built here
 # and run under wine by scripts/test-windows, and it is not packed.
 
 install(TARGETS zorv-inventory-editor RUNTIME DESTINATION .)
@@ -18,5 +18,5 @@ set(CPACK_STRIP_FILES ON)
 include(CPack)
 
 add_executable(zorv-platform-check tools/platformcheck/platform_check.cpp)
-target_link_libraries(zorv-platform-check PRIVATE zorv_worldfile)
+target_link_libraries(zorv-platform-check PRIVATE zorv_platform)
 zorv_harden(zorv-platform-check)

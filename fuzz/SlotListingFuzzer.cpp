@@ -12,7 +12,8 @@
 #include "inventory/NameTable.h"
 #include "inventory/SlotListing.h"
 #include "worldfile/TagNames.h"
-#include "worldfile/WorkingFiles.h"
+#include "worldfile/EditFiles.h"
+#include "worldfile/FileNames.h"
 
 using namespace fuzzsupport;
 

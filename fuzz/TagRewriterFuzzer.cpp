@@ -17,7 +17,7 @@
 #include "worldfile/TagMatcher.h"
 #include "worldfile/TagNames.h"
 #include "worldfile/TagRewriter.h"
-#include "worldfile/WorkingFiles.h"
+#include "worldfile/EditFiles.h"
 
 using namespace fuzzsupport;
 

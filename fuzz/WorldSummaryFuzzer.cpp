@@ -9,7 +9,8 @@
 #include "FuzzSupport.h"
 #include "summary/WorldSummary.h"
 #include "worldfile/TagNames.h"
-#include "worldfile/WorkingFiles.h"
+#include "worldfile/EditFiles.h"
+#include "worldfile/FileNames.h"
 
 using namespace fuzzsupport;
 
@@ -94,7 +95,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const Bytes world(data, data + size);
   writeFile(files::kWorld.c_str(), world);
-  const WorldSummary real = scanSummary();
+  OrFailure<WorldSummary> scanned = scanSummary();
+  check(scanned.ok(), "a world file on the disk that could not be read");
+  const WorldSummary& real = scanned.value();
 
   check(real.levelName.size() <= WorldSummary::kLevelNameField - 1, "level name too long");
   check(!real.gameMode || followedByAByte(world, tags::kGameType), "game mode without its tag");

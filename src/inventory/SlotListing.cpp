@@ -4,10 +4,10 @@
 #include "inventory/NameTable.h"
 #include "inventory/PendingEdits.h"
 #include "worldfile/ByteStream.h"
+#include "worldfile/FileNames.h"
 #include "worldfile/TagMatcher.h"
 #include "worldfile/TagNames.h"
 #include "worldfile/TagSearch.h"
-#include "worldfile/WorkingFiles.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ bool skipPast(ByteStream& world, TagMatcher& matcher) {
 void listSlots(Console& console, const NameTable& names) {
   OrFailure<ByteStream> opened = ByteStream::openForReading(files::kWorld);
   if (!opened.ok()) {
-    console.print("Could not open level.dat to list its slots! \n");
+    console.print(describe(opened.failure()));
     return;
   }
   ByteStream& world = opened.value();
@@ -50,5 +50,9 @@ void listSlots(Console& console, const NameTable& names) {
       console.print(names.displayName(low, high));
     }
     console.print("\n");
+  }
+  // A read that failed ends the listing where it failed; nothing after it was read.
+  if (FileOutcome read = world.outcome(); !read.isOk()) {
+    console.print(describe(read));
   }
 }

@@ -2,10 +2,10 @@
 
 #include "console/Console.h"
 #include "worldfile/ByteStream.h"
+#include "worldfile/FileNames.h"
 #include "worldfile/TagMatcher.h"
 #include "worldfile/TagNames.h"
 #include "worldfile/TagSearch.h"
-#include "worldfile/WorkingFiles.h"
 
 namespace {
 
@@ -75,11 +75,11 @@ void printField(Console& console, const std::optional<std::uint8_t>& value) {
 
 }  // namespace
 
-WorldSummary scanSummary() {
+OrFailure<WorldSummary> scanSummary() {
   WorldSummary summary;
   OrFailure<ByteStream> opened = ByteStream::openForReading(files::kWorld);
   if (!opened.ok()) {
-    return summary;
+    return opened.failure();
   }
   ByteStream& world = opened.value();
   if (skipPast(world, tags::kGameType)) {
@@ -92,6 +92,9 @@ WorldSummary scanSummary() {
     summary.healthHalfHearts = readValueByte(world);
   }
   readSpawnPoint(world, summary);
+  if (FileOutcome read = world.close(); !read.isOk()) {
+    return read;
+  }
   return summary;
 }
 

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "worldfile/FileOutcome.h"
+
 class Console;
 
 // What the start screen tells about the world. A field whose tag was not found, or whose value
@@ -21,7 +23,8 @@ struct WorldSummary {
 };
 
 // Reads level.dat once, looking for the game mode, the level name, the health and the spawn
-// point in that order: each search starts where the one before it stopped.
-WorldSummary scanSummary();
+// point in that order: each search starts where the one before it stopped. A file that can't
+// be opened or read to its end gives why.
+OrFailure<WorldSummary> scanSummary();
 
 void printSummary(Console& console, const WorldSummary& summary, std::uint64_t worldSize);

@@ -1,10 +1,10 @@
 #include "worldfile/TagRewriter.h"
 
 #include "worldfile/ByteStream.h"
+#include "worldfile/EditFiles.h"
 #include "worldfile/TagMatcher.h"
 #include "worldfile/TagNames.h"
 #include "worldfile/TagSearch.h"
-#include "worldfile/WorkingFiles.h"
 
 namespace {
 

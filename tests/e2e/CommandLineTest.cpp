@@ -68,6 +68,8 @@ std::vector<Dialogue> commandLineDialogues() {
     if (c.expectedOutput.empty()) {
       d.expectedOutput = transcript::upToMenu(lines) + transcript::kInputEnded;
       d.expectedFiles["level.dat.copy"] = world;
+    } else {
+      d.exitStatus = 0;
     }
     d.options.arguments = c.arguments;
     dialogues.push_back(d);

@@ -59,7 +59,7 @@ TEST(SlotListingTest, AMissingWorldIsReportedNotListed) {
   std::ostringstream out;
   Console console(in, out);
   listSlots(console, NameTable());
-  EXPECT_EQ(out.str(), "Could not open level.dat to list its slots! \n");
+  EXPECT_EQ(out.str(), "Could not open level.dat: No such file or directory \n");
 }
 
 }  // namespace

@@ -18,7 +18,12 @@ WorldSummary scan(const std::string& world) {
   ScratchFolder folder;
   InsideFolder inside(folder);
   folder.write("level.dat", toBytes(world));
-  return scanSummary();
+  OrFailure<WorldSummary> scanned = scanSummary();
+  if (!scanned.ok()) {
+    ADD_FAILURE() << describe(scanned.failure());
+    return {};
+  }
+  return scanned.value();
 }
 
 struct Expected {

@@ -12,7 +12,7 @@
 #include "worldfile/ByteStream.h"
 #include "worldfile/TagMatcher.h"
 #include "worldfile/TagRewriter.h"
-#include "worldfile/WorkingFiles.h"
+#include "worldfile/EditFiles.h"
 
 namespace {
 

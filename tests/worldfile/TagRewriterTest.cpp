@@ -7,7 +7,7 @@
 
 #include "LoadHere.h"
 #include "ScratchFolder.h"
-#include "worldfile/WorkingFiles.h"
+#include "worldfile/EditFiles.h"
 
 namespace {
 
