@@ -25,9 +25,9 @@
 
 #include "SampleWorld.h"
 #include "worldfile/ByteStream.h"
+#include "worldfile/EditFiles.h"
 #include "worldfile/TagNames.h"
 #include "worldfile/TagRewriter.h"
-#include "worldfile/EditFiles.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include "console/Console.h"
 #include "inventory/NameTable.h"
 #include "inventory/SlotListing.h"
-#include "worldfile/TagNames.h"
 #include "worldfile/EditFiles.h"
 #include "worldfile/FileNames.h"
+#include "worldfile/TagNames.h"
 
 using namespace fuzzsupport;
 

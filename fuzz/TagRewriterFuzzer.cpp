@@ -14,10 +14,10 @@
 
 #include "FuzzSupport.h"
 #include "worldfile/ByteStream.h"
+#include "worldfile/EditFiles.h"
 #include "worldfile/TagMatcher.h"
 #include "worldfile/TagNames.h"
 #include "worldfile/TagRewriter.h"
-#include "worldfile/EditFiles.h"
 
 using namespace fuzzsupport;
 

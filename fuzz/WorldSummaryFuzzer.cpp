@@ -8,9 +8,9 @@
 
 #include "FuzzSupport.h"
 #include "summary/WorldSummary.h"
-#include "worldfile/TagNames.h"
 #include "worldfile/EditFiles.h"
 #include "worldfile/FileNames.h"
+#include "worldfile/TagNames.h"
 
 using namespace fuzzsupport;
 

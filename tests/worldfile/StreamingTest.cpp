@@ -10,9 +10,9 @@
 #include "LoadHere.h"
 #include "ScratchFolder.h"
 #include "worldfile/ByteStream.h"
+#include "worldfile/EditFiles.h"
 #include "worldfile/TagMatcher.h"
 #include "worldfile/TagRewriter.h"
-#include "worldfile/EditFiles.h"
 
 namespace {
 
