@@ -10,8 +10,10 @@
 #include "platform/FileSystem.h"
 #include "settings/SettingsEditors.h"
 #include "summary/WorldSummary.h"
+#include "worldfile/EarlierCopy.h"
 #include "worldfile/FileNames.h"
 #include "worldfile/FileOutcome.h"
+#include "worldfile/WorldHeader.h"
 
 namespace {
 
@@ -27,6 +29,16 @@ std::string_view textFor(const AnswerMissing& missing) {
   return missing.why() == AnswerMissing::Why::inputEnded
              ? "No more input! level.dat was not changed. \n"
              : "That is not a number! level.dat was not changed. \n";
+}
+
+// The header's length is what the game checks first; a world whose header disagrees with its
+// size may be cut short or have bytes after it, which the player should know of.
+std::string headerWarning(const WorldHeader& header, std::uint64_t size) {
+  if (header.lengthField == size - 8) {
+    return {};
+  }
+  return "Warning: level.dat's header gives " + std::to_string(header.lengthField) +
+         " bytes after it, but it has " + std::to_string(size - 8) + ". \n";
 }
 
 std::string folderOf(const std::string& path) {
@@ -91,8 +103,19 @@ std::optional<ExitStatus> Workflow::lockTheWorld() {
   return std::nullopt;
 }
 
-// Makes the start copy, or tells why it cannot.
+// Keeps an earlier start copy that is another world than level.dat, then makes the start copy,
+// or tells why it cannot.
 std::optional<ExitStatus> Workflow::loadWorld() {
+  OrFailure<std::optional<std::uint64_t>> kept = keepEarlierStartCopy();
+  if (!kept.ok()) {
+    console_.print(describe(kept.failure()));
+    console_.print(kNotChanged);
+    return ExitStatus::fileFailure;
+  }
+  if (kept.value()) {
+    console_.print("Your earlier level.dat.copy is kept as level.dat.copy." +
+                   std::to_string(*kept.value()) + ". \n");
+  }
   OrFailure<LoadedWorld> loaded = makeStartCopy();
   if (loaded.ok()) {
     world_.emplace(std::move(loaded.value()));
@@ -100,6 +123,7 @@ std::optional<ExitStatus> Workflow::loadWorld() {
   }
   const FileOutcome& failure = loaded.failure();
   if (failure.problem == FileOutcome::Problem::cannotOpen && failure.fileName == files::kWorld) {
+    // Twice, as the tool has always shown it: players asking for help quote it so.
     console_.print(kMissingWorldBlock);
     console_.print(kMissingWorldBlock);
   } else {
@@ -109,14 +133,28 @@ std::optional<ExitStatus> Workflow::loadWorld() {
   return ExitStatus::fileFailure;
 }
 
+// Refuses a file that is no world this tool can read (a gzip file, a text, a cut-off start),
+// else shows the summary, warning of a header that disagrees with the file's size.
 std::optional<ExitStatus> Workflow::showSummary() {
+  OrFailure<WorldHeader> header = readWorldHeader(world_->size());
+  if (!header.ok()) {
+    console_.print(describe(header.failure()));
+    console_.print(kNotChanged);
+    return ExitStatus::fileFailure;
+  }
+  if (!header.value().isWorld) {
+    console_.print("level.dat is not a world file this tool can read, so nothing was changed. \n");
+    console_.pressAnyKeyThenEnter("to continue");
+    return ExitStatus::unchanged;
+  }
   OrFailure<WorldSummary> summary = scanSummary();
   if (!summary.ok()) {
     console_.print(describe(summary.failure()));
     console_.print(kNotChanged);
     return ExitStatus::fileFailure;
   }
-  printSummary(console_, summary.value(), world_->size());
+  printSummary(console_, summary.value(), world_->size(),
+               headerWarning(header.value(), world_->size()));
   return std::nullopt;
 }
 

@@ -227,6 +227,11 @@ Status syncFolder(const std::string& folder) {
   }
   Status synced = statusOf(::fsync(fd));
   ::close(fd);
+  // Some file systems (network ones, FUSE) have no sync of a folder to give: they keep their
+  // renames their own way.
+  if (synced.error() == EINVAL || synced.error() == ENOTSUP || synced.error() == EOPNOTSUPP) {
+    return {};
+  }
   return synced;
 }
 

@@ -12,20 +12,26 @@
 #include <io.h>
 
 #include <cstdio>
-#include <cstdlib>
 
 #include "platform/Terminal.h"
 
 namespace platform {
 
 void clearScreen() {
-  // Only a real console is cleared: into a redirected output "cls" would write a form feed.
-  DWORD mode = 0;
-  if (!::GetConsoleMode(::GetStdHandle(STD_OUTPUT_HANDLE), &mode)) {
+  // Only a real console is cleared, through the console's own calls: no shell, no child
+  // process, and nothing at all written into a redirected output.
+  HANDLE out = ::GetStdHandle(STD_OUTPUT_HANDLE);
+  CONSOLE_SCREEN_BUFFER_INFO screen{};
+  if (!::GetConsoleScreenBufferInfo(out, &screen)) {
     return;
   }
   std::fflush(stdout);
-  [[maybe_unused]] int ignored = std::system("cls");
+  const DWORD cells = static_cast<DWORD>(screen.dwSize.X) * static_cast<DWORD>(screen.dwSize.Y);
+  const COORD home{0, 0};
+  DWORD done = 0;
+  ::FillConsoleOutputCharacterW(out, L' ', cells, home, &done);
+  ::FillConsoleOutputAttribute(out, screen.wAttributes, cells, home, &done);
+  ::SetConsoleCursorPosition(out, home);
 }
 
 bool hasWindowOfItsOwn() {

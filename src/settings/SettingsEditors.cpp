@@ -66,7 +66,14 @@ EditResult editHealth(Console& console, LoadedWorld& world) {
 EditResult editGameMode(Console& console, LoadedWorld& world) {
   console.clearScreen();
   console.print("What would you like to change it to? Type creative or survival \n");
-  int mode = console.readWord() == "creative" ? 1 : 0;
+  const std::string answer = console.readWord();
+  // Only the two answers asked for: a typo must not switch a creative world to survival.
+  if (answer != "creative" && answer != "survival") {
+    console.print("That is not creative or survival, so nothing was changed. \n");
+    console.pressAnyKeyThenEnter("to continue");
+    return EditResult::unchanged();
+  }
+  const int mode = answer == "creative" ? 1 : 0;
 
   EditFiles edit(world, files::kGameTypeEdit);
   EditResult written = writeAndTell(console, edit, files::kGameTypeEdit, tags::kGameType, mode);

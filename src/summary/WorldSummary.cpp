@@ -98,8 +98,11 @@ OrFailure<WorldSummary> scanSummary() {
   return summary;
 }
 
-void printSummary(Console& console, const WorldSummary& summary, std::uint64_t worldSize) {
-  console.print("The level.dat has been opened correctly! \n\n");
+void printSummary(Console& console, const WorldSummary& summary, std::uint64_t worldSize,
+                  std::string_view warning) {
+  console.print("The level.dat has been opened correctly! \n");
+  console.print(warning);
+  console.print("\n");
 
   console.print("Level name ==> ");
   console.print(summary.levelName);

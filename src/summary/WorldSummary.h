@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "worldfile/FileOutcome.h"
 
@@ -27,4 +28,6 @@ struct WorldSummary {
 // be opened or read to its end gives why.
 OrFailure<WorldSummary> scanSummary();
 
-void printSummary(Console& console, const WorldSummary& summary, std::uint64_t worldSize);
+// warning, when not empty, is a line of its own right after the summary's first.
+void printSummary(Console& console, const WorldSummary& summary, std::uint64_t worldSize,
+                  std::string_view warning = {});

@@ -20,6 +20,10 @@ std::string verbFor(FileOutcome::Problem problem) {
       return "replace";
     case FileOutcome::Problem::cannotRemove:
       return "remove";
+    case FileOutcome::Problem::cannotRename:
+      return "rename";
+    case FileOutcome::Problem::cannotSync:
+      return "sync";
     case FileOutcome::Problem::cannotLock:
       return "lock";
   }

@@ -17,6 +17,8 @@ struct FileOutcome {
     writeFailed,
     cannotReplace,
     cannotRemove,
+    cannotRename,
+    cannotSync,
     cannotLock,
   };
 
