@@ -9,5 +9,7 @@ std::vector<DialogueTable> allDialogueTables() {
       {"InventoryRefusals", inventoryRefusalDialogues()},
       {"InventoryFailedPasses", inventoryFailedPassDialogues()},
       {"MissingFields", missingFieldDialogues()},
+      {"NotAWorld", notAWorldDialogues()},
+      {"EarlierCopies", earlierCopyDialogues()},
   };
 }

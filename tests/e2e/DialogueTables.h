@@ -14,6 +14,8 @@ std::vector<Dialogue> inventoryEditDialogues();
 std::vector<Dialogue> inventoryRefusalDialogues();
 std::vector<Dialogue> inventoryFailedPassDialogues();
 std::vector<Dialogue> missingFieldDialogues();
+std::vector<Dialogue> notAWorldDialogues();
+std::vector<Dialogue> earlierCopyDialogues();
 
 struct DialogueTable {
   std::string name;  // names the table's tests

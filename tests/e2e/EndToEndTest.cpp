@@ -19,3 +19,7 @@ INSTANTIATE_TEST_SUITE_P(InventoryFailedPasses, DialogueTest,
                          ::testing::ValuesIn(inventoryFailedPassDialogues()), DialogueName());
 INSTANTIATE_TEST_SUITE_P(MissingFields, DialogueTest, ::testing::ValuesIn(missingFieldDialogues()),
                          DialogueName());
+INSTANTIATE_TEST_SUITE_P(NotAWorld, DialogueTest, ::testing::ValuesIn(notAWorldDialogues()),
+                         DialogueName());
+INSTANTIATE_TEST_SUITE_P(EarlierCopies, DialogueTest, ::testing::ValuesIn(earlierCopyDialogues()),
+                         DialogueName());

@@ -56,7 +56,6 @@ std::vector<Dialogue> missingFieldDialogues() {
   const Bytes newer = newerWorld(0);
   const std::string newerStart = upToMenu(newerLines(newer, "Survival \n"));
   const Bytes text = toBytes("These are my notes about the world, not the world itself.\n");
-  const std::string textStart = upToMenu(nothingFound(text.size()));
   const std::string cycle = kSlotQuestion + kNameQuestion + kCountQuestion + kDoneQuestion;
 
   // Entries for slot bytes 0 to 5 only, each with its Count before its Slot and its id after.
@@ -85,14 +84,11 @@ std::vector<Dialogue> missingFieldDialogues() {
        worldAndCopy(newerWorld(1), newerWorld(1))},
       {"NewerWorldHasNoInventory", newer, "x n 0 Stone 5 yes x", newerStart + cycle + kNoChosenSlot,
        worldAndCopy(newer, newer)},
-      {"TextFileHasNoHealth", text, "x y Health 30 x",
-       textStart + kSettingQuestion + kHealthQuestion + kNoHealth, worldAndCopy(text, text)},
-      {"TextFileHasNoGameType", text, "x y Gamemode creative x",
-       textStart + kSettingQuestion + kGameModeQuestion + kNoGameType, worldAndCopy(text, text)},
-      {"TextFileHasNoInventory", text, "x n 3 Stone 5 no 7 Apple 1 yes x",
-       textStart + cycle + cycle + kNoChosenSlot, worldAndCopy(text, text)},
-      {"EmptyWorldHasNoHealth", Bytes{}, "x y Health 30 x",
-       upToMenu(nothingFound(0)) + kSettingQuestion + kHealthQuestion + kNoHealth,
+      // A text file, or an empty one, is no world: refused before its summary, whatever the
+      // answers would have been.
+      {"TextFileIsRefused", text, "x y Health 30 x", kStartScreen + kLoading + kNotAWorld,
+       worldAndCopy(text, text)},
+      {"EmptyFileIsRefused", Bytes{}, "x y Health 30 x", kStartScreen + kLoading + kNotAWorld,
        worldAndCopy({}, {})},
       // Slot 20 is in no entry; slot -5 is, and its edit is made.
       {"OnlySomeChosenSlotsExist", fewSlots, "x n 20 Diamond 5 no -5 Diamond 7 yes x",

@@ -56,11 +56,11 @@ std::vector<Dialogue> startupDialogues() {
                          {{"level.dat", world}, {"level.dat.copy", world}}});
   }
   {
-    SummaryLines lines = transcript::nothingFound(0);
-    dialogues.push_back({"EmptyWorldIsNoError",
+    // An empty file is no world: the start copy is made, then the file is refused.
+    dialogues.push_back({"EmptyWorldIsRefused",
                          Bytes{},
                          "x\n",
-                         transcript::upToMenu(lines) + kInputEnded,
+                         transcript::kStartScreen + transcript::kLoading + transcript::kNotAWorld,
                          {{"level.dat", {}}, {"level.dat.copy", {}}}});
   }
   {
@@ -68,11 +68,10 @@ std::vector<Dialogue> startupDialogues() {
     for (unsigned i = 0; i < 5000; ++i) {
       garbage.push_back(static_cast<std::uint8_t>((i * 2654435761u) >> 13));
     }
-    SummaryLines lines = transcript::nothingFound(garbage.size());
-    dialogues.push_back({"GarbageWorldShowsNothingFound",
+    dialogues.push_back({"GarbageWorldIsRefused",
                          garbage,
                          "x\n",
-                         transcript::upToMenu(lines) + kInputEnded,
+                         transcript::kStartScreen + transcript::kLoading + transcript::kNotAWorld,
                          {{"level.dat", garbage}, {"level.dat.copy", garbage}}});
   }
   {

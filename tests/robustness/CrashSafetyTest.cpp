@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <map>
+#include <optional>
 #include <iostream>
 #include <ostream>
 #include <string>
@@ -130,12 +133,24 @@ TEST_P(CrashSafetyTest, LevelDatIsAlwaysWhole) {
     leftLoaded += afterKill == loaded ? 1u : 0u;
 
     // Starting again must work whatever the killed run left; the edit gives the same world
-    // when made twice.
+    // when made twice. A start copy the killed run left that is not the world now (the world
+    // before the edit, or the part of it written before the kill) is kept as an earlier copy.
+    const std::optional<Bytes> leftCopy =
+        folder.has("level.dat.copy") ? std::optional<Bytes>(folder.read("level.dat.copy"))
+                                     : std::nullopt;
+    const bool keptEarlier = leftCopy && !leftCopy->empty() && *leftCopy != afterKill;
     ToolRun again = runTool(folder.path(), input);
     ASSERT_TRUE(again.exitedNormally) << "ended by signal " << again.signal;
     EXPECT_EQ(again.exitStatus, 0);
     EXPECT_TRUE(contains(again.output, kDone)) << again.output;
-    expectFolder(filesIn(folder.path()), edited, afterKill, loaded, edited);
+    std::map<std::string, Bytes> files = filesIn(folder.path());
+    if (keptEarlier) {
+      EXPECT_TRUE(files["level.dat.copy.1"] == *leftCopy) << "the earlier copy is not kept";
+      EXPECT_TRUE(std::equal(leftCopy->begin(), leftCopy->end(), loaded.begin()))
+          << "the earlier copy is not the world as loaded, nor the start of it";
+      files.erase("level.dat.copy.1");
+    }
+    expectFolder(files, edited, afterKill, loaded, edited);
   }
   std::cout << "[ killed   ] " << crashCase.pathName << " at " << crashCase.kind.label << ": "
             << killed << " kill points of " << calls.size() << " calls; level.dat was as loaded "

@@ -113,8 +113,13 @@ const std::vector<BadNumber> kBadNumbers = {{"Word", "ten"}, {"LoneMinus", "-"}}
 std::vector<Dialogue> cutsOf(const Dialogue& whole) {
   const std::vector<Read> reads = readsIn(whole.expectedOutput);
   const std::vector<std::string> answers = answersIn(whole.input);
-  const std::map<std::string, Bytes> untouched =
-      whole.world ? worldAndCopy(*whole.world, *whole.world) : whole.expectedFiles;
+  // The folder as the whole dialogue leaves it (earlier copies kept under their numbers
+  // included), but with level.dat and its start copy as loaded.
+  std::map<std::string, Bytes> untouched = whole.expectedFiles;
+  if (whole.world) {
+    untouched["level.dat"] = *whole.world;
+    untouched["level.dat.copy"] = *whole.world;
+  }
   std::vector<Dialogue> cuts;
   // Cutting after the last answer read is the whole dialogue itself.
   for (std::size_t cut = 0; cut < std::min(reads.size(), answers.size()); ++cut) {
@@ -155,17 +160,20 @@ std::vector<Dialogue> cutsOf(const Dialogue& whole) {
 const std::map<std::string, std::vector<Dialogue>>& cutsByTable() {
   static const auto tables = [] {
     std::map<std::string, std::vector<Dialogue>> byTable;
-    std::set<std::tuple<std::optional<Bytes>, std::string, std::optional<std::uint64_t>>> runs;
+    std::set<std::tuple<std::optional<Bytes>, std::map<std::string, Bytes>, std::string,
+                        std::optional<std::uint64_t>>>
+        runs;
     for (const DialogueTable& table : allDialogueTables()) {
       for (const Dialogue& whole : table.dialogues) {
-        runs.insert({whole.world, whole.input, whole.options.fileSizeLimit});
+        runs.insert({whole.world, whole.filesBefore, whole.input, whole.options.fileSizeLimit});
       }
     }
     for (const DialogueTable& table : allDialogueTables()) {
       std::vector<Dialogue>& cuts = byTable[table.name];
       for (const Dialogue& whole : table.dialogues) {
         for (Dialogue& cut : cutsOf(whole)) {
-          if (runs.insert({cut.world, cut.input, cut.options.fileSizeLimit}).second) {
+          if (runs.insert({cut.world, cut.filesBefore, cut.input, cut.options.fileSizeLimit})
+                  .second) {
             cuts.push_back(std::move(cut));
           }
         }
@@ -196,3 +204,7 @@ INSTANTIATE_TEST_SUITE_P(InventoryFailedPassesCut, DialogueTest,
                          ::testing::ValuesIn(cutsOfTable("InventoryFailedPasses")), DialogueName());
 INSTANTIATE_TEST_SUITE_P(MissingFieldsCut, DialogueTest,
                          ::testing::ValuesIn(cutsOfTable("MissingFields")), DialogueName());
+INSTANTIATE_TEST_SUITE_P(NotAWorldCut, DialogueTest, ::testing::ValuesIn(cutsOfTable("NotAWorld")),
+                         DialogueName());
+INSTANTIATE_TEST_SUITE_P(EarlierCopiesCut, DialogueTest,
+                         ::testing::ValuesIn(cutsOfTable("EarlierCopies")), DialogueName());

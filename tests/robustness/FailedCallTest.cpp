@@ -79,7 +79,7 @@ enum class Use {
   folder,     // the folder itself: syncing it after the rename
   output,     // written: the start copy, a working file or the staged replacement
   passInput,  // read by a pass into an output
-  summary,    // read for the summary, the first read that is no pass
+  summary,    // read for the header's check or the summary, the first reads that are no pass
   listing,    // read for the slot listing
 };
 
@@ -106,10 +106,11 @@ std::map<std::size_t, Opening> openingsIn(const std::vector<TracedCall>& calls) 
           openings[reader] = {Use::passInput, call.file};
         }
       } else {
-        const bool summaryRead =
-            std::none_of(openings.begin(), openings.end(),
-                         [](const auto& o) { return o.second.use == Use::summary; }) &&
-            !openings.empty();
+        // After the start copy's own read come the reads of the header and of the summary.
+        const auto summaryReads =
+            std::count_if(openings.begin(), openings.end(),
+                          [](const auto& opening) { return opening.second.use == Use::summary; });
+        const bool summaryRead = !openings.empty() && summaryReads < 2;
         openings[i] = {summaryRead ? Use::summary : Use::listing, {}};
         openReaders[call.descriptor] = i;
       }

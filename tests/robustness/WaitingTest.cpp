@@ -232,11 +232,15 @@ TEST(TwoRunsTest, ASecondRunChangesNothingWhileTheFirstWaits) {
       const Bytes left = readFile(folder.path() / "level.dat");
       ToolRun third = runTool(folder.path(), "x\ny\nHealth\n30\nk\n");
       EXPECT_TRUE(contains(third.output, "DONE! \n")) << third.output;
-      EXPECT_EQ(filesIn(folder.path()),
-                (Files{{"level.dat", firstTyped == "x\n" && firstEnd == 0
-                                         ? withEntry(14, 1, 10, {.health = 30})
-                                         : healthier},
-                       {"level.dat.copy", left}}));
+      Files expected = {{"level.dat", firstTyped == "x\n" && firstEnd == 0
+                                          ? withEntry(14, 1, 10, {.health = 30})
+                                          : healthier},
+                        {"level.dat.copy", left}};
+      // The first run's copy is the world before its edit, if it made one: that is kept.
+      if (left != world) {
+        expected["level.dat.copy.1"] = world;
+      }
+      EXPECT_EQ(filesIn(folder.path()), expected);
     }
   }
 }
@@ -259,7 +263,8 @@ TEST(TwoRunsTest, AWorkingFileLeftAsASecondNameOfTheWorldIsNotWrittenThrough) {
   ToolRun second = runTool(folder.path(), "x\ny\nHealth\n40\nk\n");
   EXPECT_TRUE(contains(second.output, "DONE! \n")) << second.output;
   EXPECT_EQ(filesIn(folder.path()), (Files{{"level.dat", makeSampleWorld({.health = 40})},
-                                           {"level.dat.copy", makeSampleWorld({.health = 30})}}));
+                                           {"level.dat.copy", makeSampleWorld({.health = 30})},
+                                           {"level.dat.copy.1", world}}));
 }
 
 }  // namespace

@@ -42,6 +42,9 @@ void expectDialogue(const Dialogue& dialogue) {
   if (dialogue.world) {
     folder.write("level.dat", *dialogue.world);
   }
+  for (const auto& [name, bytes] : dialogue.filesBefore) {
+    folder.write(name, bytes);
+  }
   ToolRun run = runTool(folder.path(), dialogue.input, dialogue.options);
   EXPECT_TRUE(run.exitedNormally) << "ended by signal " << run.signal;
   EXPECT_EQ(run.exitStatus,

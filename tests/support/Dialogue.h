@@ -22,6 +22,8 @@ struct Dialogue {
   RunOptions options;
   // The exit status; when not given, the one the transcript calls for (expectedStatusOf).
   std::optional<int> exitStatus;
+  // Files in the folder beside level.dat before the run, such as an earlier start copy.
+  std::map<std::string, Bytes> filesBefore;
 };
 
 // What a run that prints this must end with: 0 once an edit said "DONE!", 2 when a file failed

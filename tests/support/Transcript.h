@@ -88,6 +88,16 @@ inline const std::string kNoChosenSlot =
     "level.dat has no entry for the chosen slots, so nothing was changed. \n"
     "Press any key then enter to continue \n";
 
+// What a run says of a level.dat that is no world (too short, gzip, no root compound), and the
+// pause's prompt after it.
+inline const std::string kNotAWorld =
+    "level.dat is not a world file this tool can read, so nothing was changed. \n"
+    "Press any key then enter to continue \n";
+// What the game mode editor says of an answer that is neither mode, and the pause's prompt.
+inline const std::string kNotAGameMode =
+    "That is not creative or survival, so nothing was changed. \n"
+    "Press any key then enter to continue \n";
+
 // What a second run says when another one is using the folder.
 inline const std::string kFolderInUse =
     "Another run of this tool is using this folder, so nothing was changed. \n";
