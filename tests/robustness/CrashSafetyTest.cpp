@@ -9,9 +9,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iostream>
 #include <map>
 #include <optional>
-#include <iostream>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -135,9 +135,9 @@ TEST_P(CrashSafetyTest, LevelDatIsAlwaysWhole) {
     // Starting again must work whatever the killed run left; the edit gives the same world
     // when made twice. A start copy the killed run left that is not the world now (the world
     // before the edit, or the part of it written before the kill) is kept as an earlier copy.
-    const std::optional<Bytes> leftCopy =
-        folder.has("level.dat.copy") ? std::optional<Bytes>(folder.read("level.dat.copy"))
-                                     : std::nullopt;
+    const std::optional<Bytes> leftCopy = folder.has("level.dat.copy")
+                                              ? std::optional<Bytes>(folder.read("level.dat.copy"))
+                                              : std::nullopt;
     const bool keptEarlier = leftCopy && !leftCopy->empty() && *leftCopy != afterKill;
     ToolRun again = runTool(folder.path(), input);
     ASSERT_TRUE(again.exitedNormally) << "ended by signal " << again.signal;

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <ostream>
 #include <string>
@@ -232,10 +234,10 @@ TEST(TwoRunsTest, ASecondRunChangesNothingWhileTheFirstWaits) {
       const Bytes left = readFile(folder.path() / "level.dat");
       ToolRun third = runTool(folder.path(), "x\ny\nHealth\n30\nk\n");
       EXPECT_TRUE(contains(third.output, "DONE! \n")) << third.output;
-      Files expected = {{"level.dat", firstTyped == "x\n" && firstEnd == 0
-                                          ? withEntry(14, 1, 10, {.health = 30})
-                                          : healthier},
-                        {"level.dat.copy", left}};
+      Files expected = {
+          {"level.dat",
+           firstTyped == "x\n" && firstEnd == 0 ? withEntry(14, 1, 10, {.health = 30}) : healthier},
+          {"level.dat.copy", left}};
       // The first run's copy is the world before its edit, if it made one: that is kept.
       if (left != world) {
         expected["level.dat.copy.1"] = world;
@@ -265,6 +267,43 @@ TEST(TwoRunsTest, AWorkingFileLeftAsASecondNameOfTheWorldIsNotWrittenThrough) {
   EXPECT_EQ(filesIn(folder.path()), (Files{{"level.dat", makeSampleWorld({.health = 40})},
                                            {"level.dat.copy", makeSampleWorld({.health = 30})},
                                            {"level.dat.copy.1", world}}));
+}
+
+}  // namespace
+
+namespace {
+
+// Two folders whose level.dat links to one world: while a run in one holds the world, a run in
+// the other is told so and changes nothing; once the first has ended, the second can edit it.
+TEST(TwoRunsTest, TwoFoldersLinkingOneWorldAreNeverEditedAtOnce) {
+  const Bytes world = makeSampleWorld({});
+  ScratchFolder worlds;
+  ScratchFolder first;
+  ScratchFolder second;
+  worlds.write("world.dat", world);
+  const std::filesystem::path target = worlds.path() / "world.dat";
+  for (const ScratchFolder* folder : {&first, &second}) {
+    ASSERT_EQ(::symlink(target.c_str(), (folder->path() / "level.dat").c_str()), 0);
+  }
+  HeldRun held(first.path());
+  ASSERT_TRUE(held.type("x\n"));
+
+  ToolRun other = runTool(second.path(), "x\ny\nHealth\n40\nk\n");
+  EXPECT_EQ(other.output,
+            kStartScreen + kLoading +
+                "Another run of this tool is using this world, so nothing was changed. \n");
+  EXPECT_TRUE(other.exitedNormally && other.exitStatus == 1);
+  EXPECT_EQ(std::filesystem::directory_iterator(second.path())->path().filename(), "level.dat");
+  EXPECT_FALSE(second.has("level.dat.copy"));
+
+  ASSERT_TRUE(held.type("y\nHealth\n30\nk\n"));
+  ToolRun ended = held.finish();
+  EXPECT_TRUE(ended.exitedNormally && ended.exitStatus == 0);
+  EXPECT_EQ(readFile(target), makeSampleWorld({.health = 30}));
+
+  ToolRun after = runTool(second.path(), "x\ny\nHealth\n40\nk\n");
+  EXPECT_TRUE(contains(after.output, kDone)) << after.output;
+  EXPECT_EQ(readFile(target), makeSampleWorld({.health = 40}));
 }
 
 }  // namespace

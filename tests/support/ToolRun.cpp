@@ -40,13 +40,23 @@ std::string readAll(int fd) {
 }
 
 [[noreturn]] void becomeTool(const std::filesystem::path& folder, int inputFd, int outputFd,
-                             const RunOptions& options) {
+                             int errorFd, const RunOptions& options) {
   ::dup2(inputFd, STDIN_FILENO);
   ::dup2(outputFd, STDOUT_FILENO);
+  if (errorFd >= 0) {
+    ::dup2(errorFd, STDERR_FILENO);
+  }
   if (::chdir(folder.c_str()) != 0) {
     ::_exit(126);
   }
   ::setenv("TERM", "dumb", 1);
+  for (const auto& [name, value] : options.environment) {
+    if (value) {
+      ::setenv(name.c_str(), value->c_str(), 1);
+    } else {
+      ::unsetenv(name.c_str());
+    }
+  }
   if (options.fileSizeLimit) {
     ::signal(SIGXFSZ, SIG_IGN);  // stays ignored in the tool, so writes fail with EFBIG
     rlimit limit{*options.fileSizeLimit, *options.fileSizeLimit};
@@ -85,16 +95,25 @@ std::filesystem::path toolPath() {
   return ZORV_TOOL_PATH;
 }
 
-int startTool(const std::filesystem::path& folder, int inputFd, int outputFd,
-              const RunOptions& options) {
+namespace {
+
+pid_t startToolWithErrors(const std::filesystem::path& folder, int inputFd, int outputFd,
+                          int errorFd, const RunOptions& options) {
   pid_t child = ::fork();
   if (child < 0) {
     throw std::runtime_error("cannot fork");
   }
   if (child == 0) {
-    becomeTool(folder, inputFd, outputFd, options);
+    becomeTool(folder, inputFd, outputFd, errorFd, options);
   }
   return child;
+}
+
+}  // namespace
+
+int startTool(const std::filesystem::path& folder, int inputFd, int outputFd,
+              const RunOptions& options) {
+  return startToolWithErrors(folder, inputFd, outputFd, -1, options);
 }
 
 std::vector<std::string> toolWrapper() {
@@ -125,7 +144,17 @@ ToolRun runToolOnce(const std::filesystem::path& folder, const std::string& inpu
   if (::pipe2(toTool, O_CLOEXEC) != 0 || ::pipe2(fromTool, O_CLOEXEC) != 0) {
     throw std::runtime_error("cannot make pipes");
   }
-  pid_t child = startTool(folder, toTool[0], fromTool[1], options);
+  // Standard error goes to a file of its own: a second pipe could fill while the first is read.
+  int errors = -1;
+  if (options.captureErrors) {
+    char name[] = "/tmp/zorv-errors-XXXXXX";
+    errors = ::mkstemp(name);
+    if (errors < 0) {
+      throw std::runtime_error("cannot make a file for standard error");
+    }
+    ::unlink(name);
+  }
+  pid_t child = startToolWithErrors(folder, toTool[0], fromTool[1], errors, options);
   ::close(toTool[0]);
   ::close(fromTool[1]);
   // A closed pipe must not kill the test when the tool ends before reading all its input.
@@ -137,6 +166,11 @@ ToolRun runToolOnce(const std::filesystem::path& folder, const std::string& inpu
   ::close(fromTool[0]);
   int status = 0;
   ::waitpid(child, &status, 0);
+  if (errors >= 0) {
+    ::lseek(errors, 0, SEEK_SET);
+    run.errors = readAll(errors);
+    ::close(errors);
+  }
   run.exitedNormally = WIFEXITED(status);
   run.exitStatus = run.exitedNormally ? WEXITSTATUS(status) : -1;
   run.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;

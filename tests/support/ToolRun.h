@@ -4,11 +4,13 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // What one run of the real executable printed and how it ended.
 struct ToolRun {
   std::string output;
+  std::string errors;  // its standard error, when RunOptions::captureErrors
   bool exitedNormally = false;
   int exitStatus = -1;  // when it exited normally
   int signal = 0;       // when a signal ended it
@@ -23,6 +25,10 @@ struct RunOptions {
   std::vector<std::string> wrapper;
   // The tool's own arguments, after its path.
   std::vector<std::string> arguments;
+  // Environment variables set (or, with no value, unset) for the run, after TERM=dumb.
+  std::vector<std::pair<std::string, std::optional<std::string>>> environment;
+  // Standard error goes into ToolRun::errors instead of the test's own.
+  bool captureErrors = false;
 };
 
 // Runs the tool in folder with input as its whole standard input and TERM=dumb, so "clear"
