@@ -3,8 +3,8 @@
 // Runs PROGRAM with INPUT_FILE as its standard input and TERM=dumb, reading its output, then
 // prints four numbers: its peak resident memory in KiB, its exit status, its wall time in ms,
 // and the ms until the summary ("The level.dat has been opened correctly!") had appeared, or -1.
-// The memory is the largest of the program and of the children it waited for ("clear", which is
-// smaller than the tool).
+// The memory is the largest of the program and of any children it waited for (the tool starts
+// none).
 
 #include <fcntl.h>
 #include <sys/resource.h>

@@ -26,6 +26,8 @@
 #include "SampleWorld.h"
 #include "worldfile/ByteStream.h"
 #include "worldfile/EditFiles.h"
+#include "worldfile/FileNames.h"
+#include "worldfile/StartCopy.h"
 #include "worldfile/TagNames.h"
 #include "worldfile/TagRewriter.h"
 

@@ -106,15 +106,17 @@ FileOutcome EditFiles::secondNameOrCopy(const std::string& input, const std::str
 }
 
 FileOutcome EditFiles::replaceWorld() {
+  // Right after the finished file's own sync: on a journalling file system the commit that sync
+  // made has most often taken the start copy along, which leaves this one little to do.
+  if (FileOutcome synced = world_.syncStartCopy(); !synced.isOk()) {
+    return synced;
+  }
   const std::string staged = world_.path() + files::kStagedSuffix;
   // The finished file was synced when its pass ended, so a second name of it is the whole new
   // world on the disk: no third copy to write.
   if (FileOutcome stagedWorld = secondNameOrCopy(finishedFile_, staged, true);
       !stagedWorld.isOk()) {
     return stagedWorld;
-  }
-  if (FileOutcome synced = world_.syncStartCopy(); !synced.isOk()) {
-    return synced;
   }
   OrFailure<WorkingFile*> stagedFile = fileNamed(staged);
   if (FileOutcome replaced = stagedFile.value()->renameOver(world_.path(), files::kWorld);

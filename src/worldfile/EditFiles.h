@@ -32,9 +32,9 @@ class EditFiles {
   FileOutcome copyPass(const std::string& input, const std::string& output);
 
   // Puts the finished file in place of level.dat so that level.dat is at every instant either
-  // the old world or the complete new one: the finished file is given a second name next to
-  // level.dat (or copied there where the file system has no such names), the start copy is
-  // synced, the new world is renamed over level.dat and the folder synced.
+  // the old world or the complete new one: the start copy is synced, the finished file is given
+  // a second name next to level.dat (or copied there where the file system has no such names),
+  // the new world is renamed over level.dat and the folder synced.
   FileOutcome replaceWorld();
 
   // Removes one of the edit's files now.
