@@ -21,6 +21,9 @@ constexpr std::string_view kUsage =
     "  level.dat        the world; a finished edit replaces it in one step\n"
     "  level.dat.copy   made at every start: the world as loaded, your way back\n"
     "                   (cp level.dat.copy level.dat)\n"
+    "  level.dat.copy.1, level.dat.copy.2, ...\n"
+    "                   earlier worlds, each kept by a start that found one in\n"
+    "                   level.dat.copy; never removed\n"
     "  levelhealth.dat, level.dat.gametypechanger, level.dat.countfinder,\n"
     "  level.dat.USETHISONEMAN, level.dat.backup, level.dat.replacing\n"
     "                   an edit's working files, removed by the time it ends\n"
@@ -30,6 +33,9 @@ constexpr std::string_view kUsage =
     "      --version    print the version and exit\n"
     "      --names      list the block and item names you can type, with their\n"
     "                   ids, and exit\n"
+    "\n"
+    "Exit status: 0 after an edit, 1 when level.dat is unchanged because of the\n"
+    "answers or the world, 2 when a file failed or there is no level.dat.\n"
     "\n"
     "The manual: man zorv-inventory-editor\n";
 
