@@ -1,6 +1,5 @@
 #include "app/Workflow.h"
 
-#include <filesystem>
 #include <string_view>
 #include <vector>
 
@@ -41,11 +40,6 @@ std::string headerWarning(const WorldHeader& header, std::uint64_t size) {
          " bytes after it, but it has " + std::to_string(size - 8) + ". \n";
 }
 
-std::string folderOf(const std::string& path) {
-  std::filesystem::path folder = std::filesystem::path(path).parent_path();
-  return folder.empty() ? std::string(".") : folder.string();
-}
-
 }  // namespace
 
 Workflow::Workflow(Console& console) : console_(console) {}
@@ -84,7 +78,7 @@ std::optional<ExitStatus> Workflow::lockTheWorld() {
       {".", "this folder",
        "Another run of this tool is using this folder, so nothing was changed. \n"}};
   if (world != files::kWorld) {
-    locks.push_back({folderOf(world), folderOf(world),
+    locks.push_back({files::folderOf(world), files::folderOf(world),
                      "Another run of this tool is using this world, so nothing was changed. \n"});
   }
   for (const Lock& lock : locks) {

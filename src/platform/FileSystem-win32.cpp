@@ -8,7 +8,7 @@
 
 #include "platform/Errors.h"
 #include "platform/FileSystem.h"
-#include "platform/Win32Errors.h"
+#include "platform/Win32.h"
 
 namespace platform {
 

@@ -75,19 +75,4 @@ void CleanupEntry::release() {
   }
 }
 
-CleanupEntry::CleanupEntry(CleanupEntry&& other) noexcept
-    : slot_(std::exchange(other.slot_, kNone)) {}
-
-CleanupEntry& CleanupEntry::operator=(CleanupEntry&& other) noexcept {
-  if (this != &other) {
-    release();
-    slot_ = std::exchange(other.slot_, kNone);
-  }
-  return *this;
-}
-
-CleanupEntry::~CleanupEntry() {
-  release();
-}
-
 }  // namespace platform

@@ -9,7 +9,7 @@
 
 #include "platform/Errors.h"
 #include "platform/Interrupts.h"
-#include "platform/Win32Errors.h"
+#include "platform/Win32.h"
 
 namespace platform {
 
@@ -80,21 +80,6 @@ void CleanupEntry::release() {
     ::ReleaseSRWLockExclusive(&tableLock);
     slot_ = kNone;
   }
-}
-
-CleanupEntry::CleanupEntry(CleanupEntry&& other) noexcept
-    : slot_(std::exchange(other.slot_, kNone)) {}
-
-CleanupEntry& CleanupEntry::operator=(CleanupEntry&& other) noexcept {
-  if (this != &other) {
-    release();
-    slot_ = std::exchange(other.slot_, kNone);
-  }
-  return *this;
-}
-
-CleanupEntry::~CleanupEntry() {
-  release();
 }
 
 }  // namespace platform

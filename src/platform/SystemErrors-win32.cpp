@@ -3,7 +3,7 @@
 #include <cerrno>
 
 #include "platform/SystemErrors.h"
-#include "platform/Win32Errors.h"
+#include "platform/Win32.h"
 
 namespace platform {
 

@@ -1,19 +1,12 @@
 // The Windows form of Terminal.h.
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-
 #include <fcntl.h>
 #include <io.h>
 
 #include <cstdio>
 
 #include "platform/Terminal.h"
+#include "platform/Win32.h"
 
 namespace platform {
 

@@ -1,7 +1,6 @@
 #include "worldfile/EditFiles.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <utility>
 
 #include "platform/Errors.h"
@@ -25,11 +24,6 @@ void copyAll(ByteStream& in, ByteStream& out) {
     return;
   }
   copyWholeFile(in, out, facts.value().size);
-}
-
-std::string folderOf(const std::string& path) {
-  std::filesystem::path folder = std::filesystem::path(path).parent_path();
-  return folder.empty() ? std::string(".") : folder.string();
 }
 
 }  // namespace
@@ -124,7 +118,7 @@ FileOutcome EditFiles::replaceWorld() {
     return replaced;
   }
   // The world is already the new one; a failed folder sync only weakens power-cut safety.
-  (void)platform::syncFolder(folderOf(world_.path()));
+  (void)platform::syncFolder(files::folderOf(world_.path()));
   return FileOutcome::ok();
 }
 

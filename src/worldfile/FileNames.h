@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <string>
 
 // Every file the tool touches, by name: those in the folder it was started in, and the suffix of
@@ -18,5 +19,11 @@ inline const std::string kItemPass = "level.dat.backup";
 inline const std::string kStagedSuffix = ".replacing";
 // Where a folder's lock is a file of its own (Windows), this is its name in the folder.
 inline const std::string kLock = "level.dat.lock";
+
+// The folder a file is in: "." for a name in the current folder.
+inline std::string folderOf(const std::string& path) {
+  std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  return folder.empty() ? std::string(".") : folder.string();
+}
 
 }  // namespace files

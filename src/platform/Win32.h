@@ -10,8 +10,8 @@
 
 #include <string>
 
-// What the Windows forms of the platform layer share: Windows' error codes as errno values, and
-// names as the wide strings the W calls take.
+// What the Windows forms of the platform layer share: windows.h as they want it, Windows' error
+// codes as errno values, and names as the wide strings the W calls take.
 namespace platform::win32 {
 
 int errnoOf(DWORD code);
