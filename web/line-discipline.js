@@ -11,6 +11,22 @@
   const BACKSPACE = "\x7f";
   const CTRL_H = "\b";
   const CTRL_D = "\x04";
+  const ESCAPE = "\x1b";
+
+  // Where the escape sequence starting at characters[start] ends: an arrow or function key
+  // moves nothing and types nothing here. CSI sequences end at a byte from @ to ~, SS3 ones
+  // after one more character, any other after the character that follows the escape.
+  function endOfEscapeSequence(characters, start) {
+    const kind = characters[start + 1];
+    if (kind === "[") {
+      let end = start + 2;
+      while (end < characters.length && !/[@-~]/.test(characters[end])) {
+        end += 1;
+      }
+      return end;
+    }
+    return kind === "O" ? start + 2 : start + 1;
+  }
 
   // Code points a terminal shows two columns wide: the wide East Asian blocks and emoji.
   function isWide(codePoint) {
@@ -51,11 +67,12 @@
     // What the keyboard sent, as xterm.js's onData gives it: typed text, pasted text (line
     // breaks as "\r"), or a control character.
     type(data) {
-      for (const character of data) {
-        if (this.ended) {
-          return;
-        }
-        if (character === ENTER || character === NEWLINE) {
+      const characters = Array.from(data);
+      for (let i = 0; i < characters.length && !this.ended; i += 1) {
+        const character = characters[i];
+        if (character === ESCAPE) {
+          i = endOfEscapeSequence(characters, i);
+        } else if (character === ENTER || character === NEWLINE) {
           this.handOver(this.takeLine() + NEWLINE);
         } else if (character === BACKSPACE || character === CTRL_H) {
           this.eraseLast();

@@ -119,16 +119,19 @@
     }
   }
 
+  // Hands what the tool wrote to the terminal; resolves once the terminal shows it.
   function flushOutput(thisRun) {
     if (thisRun.pending.length > 0) {
-      terminal.write(Uint8Array.from(thisRun.pending));
+      const bytes = Uint8Array.from(thisRun.pending);
       thisRun.pending = [];
+      thisRun.shown = new Promise((resolve) => terminal.write(bytes, resolve));
     }
+    return thisRun.shown;
   }
 
   // The tool's standard input waits here for the next bytes the line discipline hands over.
   async function readInput(thisRun, capacity) {
-    flushOutput(thisRun);
+    await flushOutput(thisRun);
     if (!thisRun.discipline.ready) {
       thisRun.reads += 1;
       document.body.dataset.reads = String(thisRun.reads);
@@ -225,9 +228,6 @@
         ? `level.dat${renamed} is ready, ${describeSize(bytes)}. Now answer in the terminal.`
         : `level.dat${renamed} is in the folder, ${describeSize(bytes)}. Press Run again to use it.`
     );
-    if (run !== null && !run.ended) {
-      ui.answer.focus();
-    }
   }
 
   // --- A real folder, where the browser lets the page work on one
@@ -358,6 +358,7 @@
       module: null,
       transcript: [],
       pending: [],
+      shown: Promise.resolve(),
       reads: 0,
       answered: false,
       ended: false,
@@ -389,7 +390,7 @@
     } catch (error) {
       failure = error;
     }
-    flushOutput(thisRun);
+    await flushOutput(thisRun);
     if (thisRun.module !== null) {
       readFolderFrom(thisRun.module.FS);
     }

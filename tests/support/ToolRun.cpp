@@ -46,7 +46,7 @@ std::string readAll(int fd) {
   if (::chdir(folder.c_str()) != 0) {
     ::_exit(126);
   }
-  ::setenv("TERM", "dumb", 1);
+  ::setenv("TERM", options.terminalType.c_str(), 1);
   if (options.fileSizeLimit) {
     ::signal(SIGXFSZ, SIG_IGN);  // stays ignored in the tool, so writes fail with EFBIG
     rlimit limit{*options.fileSizeLimit, *options.fileSizeLimit};

@@ -23,10 +23,13 @@ struct RunOptions {
   std::vector<std::string> wrapper;
   // The tool's own arguments, after its path.
   std::vector<std::string> arguments;
+  // TERM for the run: "dumb" has no way to clear the screen, so clearing prints nothing.
+  std::string terminalType = "dumb";
 };
 
-// Runs the tool in folder with input as its whole standard input and TERM=dumb, so "clear"
-// prints nothing and the output can be compared byte for byte. A run that hangs is killed.
+// Runs the tool in folder with input as its whole standard input and TERM=dumb (unless the
+// options say otherwise), so "clear" prints nothing and the output can be compared byte for
+// byte. A run that hangs is killed.
 ToolRun runTool(const std::filesystem::path& folder, const std::string& input,
                 const RunOptions& options = {});
 
