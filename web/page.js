@@ -13,6 +13,8 @@
   const MIN_COLUMNS = 40;
   const MAX_COLUMNS = 100;
   const FONT_SIZE = 15;
+  // xterm.js draws its scroll bar over the right edge of the terminal: no column goes there.
+  const SCROLL_BAR_WIDTH = 14;
   const MIN_FONT_SIZE = 9;
   const FONT_FAMILY =
     'ui-monospace, "DejaVu Sans Mono", Menlo, Consolas, "Liberation Mono", monospace';
@@ -85,12 +87,13 @@
 
   function fitTerminal() {
     const style = getComputedStyle(ui.terminal);
-    const width =
-      ui.terminal.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
-    if (width === fittedWidth || width <= 0) {
+    const outerWidth = ui.terminal.clientWidth;
+    if (outerWidth === fittedWidth || outerWidth <= 0) {
       return;  // the on-screen keyboard changes the height only
     }
-    fittedWidth = width;
+    fittedWidth = outerWidth;
+    const width = outerWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight) -
+      SCROLL_BAR_WIDTH;
     let fontSize = FONT_SIZE;
     if (width < MIN_COLUMNS * characterWidth(fontSize)) {
       fontSize = Math.max(MIN_FONT_SIZE, Math.floor((width / (MIN_COLUMNS * characterWidth(1))) * 4) / 4);
@@ -98,7 +101,9 @@
     const cell = characterWidth(fontSize);
     let columns = Math.min(MAX_COLUMNS, Math.max(MIN_COLUMNS, Math.floor(width / cell)));
     const lineHeight = fontSize * 1.2;
-    const rows = Math.min(32, Math.max(12, Math.floor((window.innerHeight - 260) / lineHeight)));
+    // A little over half the screen's height: with a phone's keyboard up, the prompt and the
+    // answer field still show together.
+    const rows = Math.min(32, Math.max(12, Math.floor((window.innerHeight * 0.55) / lineHeight)));
     terminal.options.fontSize = fontSize;
     terminal.resize(columns, rows);
     // The measure above is the canvas's; the terminal's own cells may come out a little wider.
