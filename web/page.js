@@ -378,20 +378,35 @@
     terminal.reset();
     terminal.write("\x1b[?45h");  // Backspace may go back over a wrapped line break
     let failure = null;
+    // A module that aborts, or a read of its input that fails (neither ever should), leaves
+    // main's promise pending for ever: the run ends there, and the folder is still read back.
+    let aborted;
+    const abort = new Promise((resolve, reject) => {
+      aborted = reject;
+    });
+    thisRun.fail = (error) => aborted(error);
     try {
       thisRun.module = await createZorvModule({
         stdout: (byte) => writeOutput(thisRun, byte),
         stderr: (byte) => writeOutput(thisRun, byte),
         print: (text) => console.log(text),
         printErr: (text) => console.warn(text),
-        zorvReadInput: (capacity) => readInput(thisRun, capacity),
+        onAbort: (what) => aborted(new Error(String(what))),
+        zorvReadInput: (capacity) =>
+          readInput(thisRun, capacity).catch((error) => {
+            thisRun.fail(error);
+            return new Promise(() => {});  // the module is done with
+          }),
       });
       const FS = thisRun.module.FS;
       FS.mkdir(FOLDER);
       writeFolderInto(FS);
       FS.chdir(FOLDER);
       setRunState("running");
-      await thisRun.module.ccall("main", "number", ["number", "number"], [0, 0], { async: true });
+      await Promise.race([
+        thisRun.module.ccall("main", "number", ["number", "number"], [0, 0], { async: true }),
+        abort,
+      ]);
     } catch (error) {
       failure = error;
     }
@@ -402,7 +417,9 @@
     thisRun.module = null;
     thisRun.ended = true;
     ui.answerForm.inert = true;
-    let message = failure === null ? "The run has ended." : `The tool stopped: ${failure.message || failure}.`;
+    let message = failure === null
+      ? "The run has ended."
+      : `The tool stopped with an error (${(failure && failure.message) || failure}).`;
     if (diskFolder !== null) {
       message += " " + (await saveToDiskFolder());
     } else {
