@@ -77,6 +77,9 @@ export async function withPage(browser, body, contextOptions = {}, allowedPrefix
   try {
     const page = await context.newPage();
     page.on("pageerror", (error) => errors.push(error.message));
+    // Playwright takes over the file chooser once a page has a listener for it, and taking over
+    // takes a moment: a chooser opened at once by a key press could open before it otherwise.
+    page.on("filechooser", () => {});
     await body(page);
   } finally {
     await context.close();
