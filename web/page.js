@@ -96,7 +96,8 @@
       SCROLL_BAR_WIDTH;
     let fontSize = FONT_SIZE;
     if (width < MIN_COLUMNS * characterWidth(fontSize)) {
-      fontSize = Math.max(MIN_FONT_SIZE, Math.floor((width / (MIN_COLUMNS * characterWidth(1))) * 4) / 4);
+      const fitting = width / (MIN_COLUMNS * characterWidth(1));
+      fontSize = Math.max(MIN_FONT_SIZE, Math.floor(fitting * 4) / 4);
     }
     const cell = characterWidth(fontSize);
     let columns = Math.min(MAX_COLUMNS, Math.max(MIN_COLUMNS, Math.floor(width / cell)));
@@ -209,9 +210,11 @@
     return bytes.length === 1 ? "1 byte" : `${bytes.length.toLocaleString("en")} bytes`;
   }
 
+  const TOO_LATE = "This run has loaded its level.dat already.";
+
   async function takeWorld(file) {
     if (!worldCanChange()) {
-      setStatus("This run has loaded its level.dat already. Choose the file again once it has ended.");
+      setStatus(`${TOO_LATE} Choose the file again once it has ended.`);
       return;
     }
     let bytes;
@@ -222,7 +225,7 @@
       return;
     }
     if (!worldCanChange()) {
-      setStatus("This run loaded level.dat before the file was read. Choose it again once it has ended.");
+      setStatus(`${TOO_LATE} Choose the file again once it has ended.`);
       return;
     }
     folder.set(WORLD, bytes);
@@ -260,7 +263,7 @@
       return;
     }
     if (!worldCanChange()) {
-      setStatus("This run has loaded its level.dat already. Open the folder again once it has ended.");
+      setStatus(`${TOO_LATE} Open the folder again once it has ended.`);
       return;
     }
     diskFolder = handle;
@@ -271,7 +274,8 @@
     }
     folderChanged();
     const world = found.has(WORLD) ? "" : " It has no level.dat yet.";
-    setStatus(`Working in the folder ${handle.name}: what the tool changes is saved there.${world}`);
+    setStatus(
+      `Working in the folder ${handle.name}: what the tool changes is saved there.${world}`);
   }
 
   function sameBytes(a, b) {
@@ -289,7 +293,8 @@
   // Writes what the run changed into the real folder: level.dat last, once its copy is there,
   // and removes what the run removed. Each file is replaced whole when its writer closes.
   async function saveToDiskFolder() {
-    const changed = [...folder.keys()].filter((name) => !sameBytes(onDisk.get(name), folder.get(name)));
+    const changed = [...folder.keys()].filter(
+      (name) => !sameBytes(onDisk.get(name), folder.get(name)));
     changed.sort((a, b) => (a === WORLD) - (b === WORLD));
     const removed = [...onDisk.keys()].filter((name) => !folder.has(name));
     try {
@@ -446,7 +451,8 @@
 
   // The whole page takes a dropped file: one dropped beside the zone must not make the browser
   // leave the page for it.
-  const carriesFiles = (event) => event.dataTransfer && [...event.dataTransfer.types].includes("Files");
+  const carriesFiles = (event) =>
+    event.dataTransfer && [...event.dataTransfer.types].includes("Files");
   window.addEventListener("dragover", (event) => {
     if (carriesFiles(event)) {
       event.preventDefault();
