@@ -31,8 +31,9 @@ struct RunOptions {
   bool captureErrors = false;
 };
 
-// Runs the tool in folder with input as its whole standard input and TERM=dumb, so "clear"
-// prints nothing and the output can be compared byte for byte. A run that hangs is killed.
+// Runs the tool in folder with input as its whole standard input and TERM=dumb (unless the
+// options say otherwise), so a clear prints nothing and the output can be compared byte for
+// byte. A run that hangs is killed.
 ToolRun runTool(const std::filesystem::path& folder, const std::string& input,
                 const RunOptions& options = {});
 

@@ -1,0 +1,82 @@
+# The web page: the tool built with Emscripten, and the static site around it.
+#
+# The build writes the whole site into site/ of the build folder (build/web/site with the web
+# preset): index.html, the page's script and style, xterm.js from web/node_modules, and the tool
+# as one JavaScript file that carries its WebAssembly inside (a separate .wasm file is refused
+# from file://). It works from any static host and straight from the disk, and asks the network
+# for nothing. `cpack` packs the same files into a ZIP.
+
+set(ZORV_SITE_DIR ${PROJECT_BINARY_DIR}/site)
+set(ZORV_WEB_DIR ${PROJECT_SOURCE_DIR}/web)
+set(ZORV_XTERM_DIR ${ZORV_WEB_DIR}/node_modules/@xterm/xterm)
+if(NOT EXISTS ${ZORV_XTERM_DIR}/lib/xterm.js)
+  message(FATAL_ERROR "xterm.js is missing from ${ZORV_XTERM_DIR}: run scripts/install-deps "
+                      "(it runs npm ci in web/)")
+endif()
+
+# The tool as a module the page instantiates afresh for each run, with main called by the page
+# once the folder's files are in place. Its blocking reads wait for the page's input through
+# Asyncify.
+set_target_properties(zorv-inventory-editor PROPERTIES OUTPUT_NAME zorv-inventory-editor
+                                                       SUFFIX .js)
+target_link_options(zorv-inventory-editor PRIVATE
+  -sASYNCIFY
+  -sASYNCIFY_STACK_SIZE=65536
+  -sMODULARIZE
+  -sEXPORT_NAME=createZorvModule
+  -sINVOKE_RUN=0
+  -sALLOW_MEMORY_GROWTH
+  -sENVIRONMENT=web
+  -sSINGLE_FILE
+  -sWASM_ASYNC_COMPILATION=0
+  -sEXPORTED_FUNCTIONS=_main
+  -sEXPORTED_RUNTIME_METHODS=FS,ccall)
+
+set(site_sources
+  ${ZORV_WEB_DIR}/index.html
+  ${ZORV_WEB_DIR}/page.css
+  ${ZORV_WEB_DIR}/page.js
+  ${ZORV_WEB_DIR}/line-discipline.js)
+set(site_files)
+foreach(source IN LISTS site_sources)
+  get_filename_component(name ${source} NAME)
+  add_custom_command(OUTPUT ${ZORV_SITE_DIR}/${name}
+    COMMAND ${CMAKE_COMMAND} -E copy ${source} ${ZORV_SITE_DIR}/${name}
+    DEPENDS ${source} VERBATIM)
+  list(APPEND site_files ${ZORV_SITE_DIR}/${name})
+endforeach()
+
+# xterm.js without its source-map comment: the map is not shipped, and nothing should ask for it.
+add_custom_command(OUTPUT ${ZORV_SITE_DIR}/xterm.js
+  COMMAND ${CMAKE_COMMAND} -DFROM=${ZORV_XTERM_DIR}/lib/xterm.js -DTO=${ZORV_SITE_DIR}/xterm.js
+          -P ${CMAKE_CURRENT_LIST_DIR}/CopyWithoutSourceMap.cmake
+  DEPENDS ${ZORV_XTERM_DIR}/lib/xterm.js ${CMAKE_CURRENT_LIST_DIR}/CopyWithoutSourceMap.cmake
+  VERBATIM)
+add_custom_command(OUTPUT ${ZORV_SITE_DIR}/xterm.css ${ZORV_SITE_DIR}/xterm-LICENSE.txt
+  COMMAND ${CMAKE_COMMAND} -E copy ${ZORV_XTERM_DIR}/css/xterm.css ${ZORV_SITE_DIR}/xterm.css
+  COMMAND ${CMAKE_COMMAND} -E copy ${ZORV_XTERM_DIR}/LICENSE ${ZORV_SITE_DIR}/xterm-LICENSE.txt
+  DEPENDS ${ZORV_XTERM_DIR}/css/xterm.css ${ZORV_XTERM_DIR}/LICENSE VERBATIM)
+add_custom_command(OUTPUT ${ZORV_SITE_DIR}/zorv-inventory-editor.js
+  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:zorv-inventory-editor>
+          ${ZORV_SITE_DIR}/zorv-inventory-editor.js
+  DEPENDS zorv-inventory-editor VERBATIM)
+list(APPEND site_files ${ZORV_SITE_DIR}/xterm.js ${ZORV_SITE_DIR}/xterm.css
+     ${ZORV_SITE_DIR}/xterm-LICENSE.txt ${ZORV_SITE_DIR}/zorv-inventory-editor.js)
+if(EXISTS ${PROJECT_SOURCE_DIR}/LICENSE)
+  add_custom_command(OUTPUT ${ZORV_SITE_DIR}/LICENSE.txt
+    COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/LICENSE ${ZORV_SITE_DIR}/LICENSE.txt
+    DEPENDS ${PROJECT_SOURCE_DIR}/LICENSE VERBATIM)
+  list(APPEND site_files ${ZORV_SITE_DIR}/LICENSE.txt)
+endif()
+add_custom_target(site ALL DEPENDS ${site_files})
+
+install(FILES ${site_files} DESTINATION .)
+
+set(CPACK_GENERATOR ZIP)
+set(CPACK_PACKAGE_NAME zorv-inventory-editor)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "ZORV Inventory Editor developers")
+set(CPACK_PACKAGE_FILE_NAME zorv-inventory-editor-${PROJECT_VERSION}-web)
+# Unpacked, the ZIP is one folder with index.html in it.
+set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+include(CPack)
