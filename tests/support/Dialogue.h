@@ -38,8 +38,9 @@ void expectDialogue(const Dialogue& dialogue);
 std::map<std::string, Bytes> worldAndCopy(const Bytes& world, const Bytes& copy);
 std::map<std::string, Bytes> worldOnly(const Bytes& world);
 
-// The one test of every dialogue table: tests/e2e/DialogueTest.cpp runs each row with
-// expectDialogue, and each table is instantiated there.
+// The one test of every dialogue table: tests/support/DialogueTest.cpp runs each row with
+// expectDialogue, and the programs that run tables instantiate it with them
+// (tests/e2e/EndToEndTest.cpp, tests/robustness/DialogueEndTest.cpp).
 class DialogueTest : public ::testing::TestWithParam<Dialogue> {};
 
 inline std::ostream& operator<<(std::ostream& out, const Dialogue& dialogue) {
