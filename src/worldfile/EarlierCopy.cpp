@@ -42,8 +42,16 @@ std::uint64_t nextNumber() {
   return highest + 1;
 }
 
-// Whether the two files hold other bytes, read a buffer at a time.
+// Whether the two files hold other bytes: files of other sizes do, else they are read a
+// buffer at a time.
 OrFailure<bool> differ(const std::string& one, const std::string& other) {
+  std::error_code oneError;
+  std::error_code otherError;
+  const std::uintmax_t oneSize = std::filesystem::file_size(one, oneError);
+  const std::uintmax_t otherSize = std::filesystem::file_size(other, otherError);
+  if (!oneError && !otherError && oneSize != otherSize) {
+    return true;
+  }
   OrFailure<ByteStream> a = ByteStream::openForReading(one);
   if (!a.ok()) {
     return a.failure();
