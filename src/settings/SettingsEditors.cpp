@@ -21,15 +21,16 @@ void refuse(Console& console, std::string_view message) {
 // when it did. A world without the tag is not replaced: the edit's files are removed and the
 // user is told.
 OrFailure<bool> rewriteAndReplace(Console& console, EditFiles& edit, const std::string& workingFile,
-                                  std::string_view tag, int value) {
+                                  const TagField& field, int value) {
   OrFailure<std::uint64_t> rewritten =
-      rewriteAfterTag(edit, files::kWorld, workingFile, tag, value);
+      rewriteAfterTag(edit, files::kWorld, workingFile, field, value);
   if (!rewritten.ok()) {
     return rewritten.failure();
   }
   if (rewritten.value() == 0) {
     edit.removeAll();
-    refuse(console, "level.dat has no " + std::string(tag) + " value, so nothing was changed. \n");
+    refuse(console,
+           "level.dat has no " + std::string(field.name) + " value, so nothing was changed. \n");
     return false;
   }
   if (FileOutcome replaced = edit.replaceWorld(); !replaced.isOk()) {
