@@ -24,6 +24,11 @@ TagBuilder& TagBuilder::raw(std::initializer_list<std::uint8_t> bytes) {
   return *this;
 }
 
+TagBuilder& TagBuilder::raw(std::span<const std::uint8_t> bytes) {
+  bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
+  return *this;
+}
+
 TagBuilder& TagBuilder::raw(std::string_view bytes) {
   bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
   return *this;

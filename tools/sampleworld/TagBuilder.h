@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -45,6 +46,7 @@ class TagBuilder {
   // Bytes as they are: a value, or anything else.
   TagBuilder& raw(std::initializer_list<std::uint8_t> bytes);
   TagBuilder& raw(std::string_view bytes);
+  TagBuilder& raw(std::span<const std::uint8_t> bytes);
   // value, low byte first, in width bytes.
   TagBuilder& littleEndian(std::uint64_t value, int width);
 
