@@ -87,13 +87,28 @@ TagBuilder& TagBuilder::end() {
   return *this;
 }
 
-std::vector<std::uint8_t> worldFileOf(const TagBuilder& tags, std::uint32_t storageVersion) {
+namespace {
+
+std::vector<std::uint8_t> fileOf(const TagBuilder& tags, std::uint32_t storageVersion,
+                                 bool closed) {
   TagBuilder file;
   file.littleEndian(storageVersion, 4);
   // The root compound's head (3 bytes), the tags and the root's end.
-  file.littleEndian(3 + tags.bytes().size() + 1, 4);
+  file.littleEndian(3 + tags.bytes().size() + (closed ? 1 : 0), 4);
   file.compoundTag("");
-  file.bytes().insert(file.bytes().end(), tags.bytes().begin(), tags.bytes().end());
-  file.end();
+  file.raw(tags.bytes());
+  if (closed) {
+    file.end();
+  }
   return file.bytes();
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> worldFileOf(const TagBuilder& tags, std::uint32_t storageVersion) {
+  return fileOf(tags, storageVersion, true);
+}
+
+std::vector<std::uint8_t> cutWorldFileOf(const TagBuilder& tags, std::uint32_t storageVersion) {
+  return fileOf(tags, storageVersion, false);
 }

@@ -61,3 +61,6 @@ class TagBuilder {
 // of the rest, 4 bytes each, low byte first), the root compound (type 10, empty name) with the
 // tags in it, and its end.
 std::vector<std::uint8_t> worldFileOf(const TagBuilder& tags, std::uint32_t storageVersion = 3);
+// The same file cut short right after the tags, without the root's end, as a world whose last
+// tag was not written in full. Its header gives the length it has.
+std::vector<std::uint8_t> cutWorldFileOf(const TagBuilder& tags, std::uint32_t storageVersion = 3);
