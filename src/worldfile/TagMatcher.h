@@ -159,16 +159,28 @@ class TagMatcher {
     return (firstBytes_[byte >> 6] >> (byte & 63) & 1u) != 0;
   }
 
-  // The next byte that starts a searched name, or end.
+  // The next byte that can start a whole name of a searched field, or end.
   const std::uint8_t* findStart(const std::uint8_t* from, const std::uint8_t* end) const {
     if (onlyFirstByte_ >= 0) {
       const void* found = std::memchr(from, onlyFirstByte_, static_cast<std::size_t>(end - from));
       return found != nullptr ? static_cast<const std::uint8_t*>(found) : end;
     }
-    while (from < end && !startsName(*from)) {
-      ++from;
+    // Names that start differently: a whole name follows its length's high byte, 0, so it is
+    // the zeros that are looked for, as fast as one name's first byte would be.
+    if (from < end && (recent_ & 0xFF) == 0 && startsName(*from)) {
+      return from;
     }
-    return from;
+    while (from < end) {
+      const void* zero = std::memchr(from, 0, static_cast<std::size_t>(end - from));
+      if (zero == nullptr) {
+        return end;
+      }
+      from = static_cast<const std::uint8_t*>(zero) + 1;
+      if (from < end && startsName(*from)) {
+        return from;
+      }
+    }
+    return end;
   }
 
   constexpr void setSearched(std::uint32_t searched) {
