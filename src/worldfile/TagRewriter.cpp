@@ -23,7 +23,8 @@ void replaceValue(ByteStream& in, ByteStream& out, TagMatcher& matcher, std::int
   }
 }
 
-// The new value for the slot that value names, if it is chosen.
+// The new value for the slot, if it is chosen: slots that are negative or past the table never
+// are.
 const NewValue* chosenFor(std::span<const NewValue> newValues, std::int64_t slot) {
   if (slot < 0 || static_cast<std::uint64_t>(slot) >= newValues.size()) {
     return nullptr;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cassert>
 #include <cstdint>
 #include <optional>
 
@@ -32,6 +33,7 @@ inline bool readPastTag(ByteStream& stream, TagMatcher& matcher, ByteStream* cop
 // stream ends inside it.
 inline std::optional<std::int64_t> readInteger(ByteStream& stream, TagMatcher& matcher,
                                                ByteStream* copyTo = nullptr) {
+  assert(tagtype::isInteger(matcher.type()));
   std::array<std::uint8_t, 8> bytes{};
   const std::size_t width = tagtype::integerWidth(matcher.type());
   for (std::size_t i = 0; i < width; ++i) {

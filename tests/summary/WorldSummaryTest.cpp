@@ -4,6 +4,7 @@
 
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "SampleWorld.h"
@@ -140,6 +141,30 @@ TEST(WorldSummaryTest, FindsEveryFieldWhereItsWholeTagStands) {
   };
   for (const Case& c : cases) {
     expectSummary(c.world, c.expected, c.name);
+  }
+}
+
+// A byte reads 0 to 255, the wider types are signed.
+TEST(WorldSummaryTest, ReadsEachIntegerFieldInEachWidth) {
+  const std::vector<std::pair<std::string, Field WorldSummary::*>> fields = {
+      {"GameType", &WorldSummary::gameMode},
+      {"Health", &WorldSummary::healthHalfHearts},
+      {"SpawnX", &WorldSummary::spawnX},
+      {"SpawnY", &WorldSummary::spawnY},
+      {"SpawnZ", &WorldSummary::spawnZ}};
+  const struct {
+    T::Type type;
+    std::int64_t stored;
+    std::int64_t read;
+  } widths[] = {{T::kByte, -56, 200},
+                {T::kShort, -300, -300},
+                {T::kInt, 70000, 70000},
+                {T::kLong, -5'000'000'000, -5'000'000'000}};
+  for (const auto& [name, member] : fields) {
+    for (const auto& width : widths) {
+      const WorldSummary s = scan(world(T().integerTag(width.type, name, width.stored)));
+      EXPECT_EQ(s.*member, width.read) << name << " of type " << int{width.type};
+    }
   }
 }
 
