@@ -132,8 +132,10 @@ TEST(TagMatcherTest, PassedBytesAreLookBehindButNeverPartOfAName) {
   const Bytes rest = TagBuilder().raw({4, 0}).raw("Slot").bytes();
   EXPECT_EQ(feedAll(matcher, rest), (std::vector<Found>{{5, 1, 3}}));
 
+  // The start of "id", a short's.
+  const Bytes partialId = {2, 2, 0, 'i'};
   TagMatcher passedName(tags::kId);
-  for (std::uint8_t byte : TagBuilder().raw({2, 2, 0, 'i'}).bytes()) {
+  for (std::uint8_t byte : partialId) {
     passedName.feed(byte);
   }
   passedName.pass('d');
@@ -141,8 +143,9 @@ TEST(TagMatcherTest, PassedBytesAreLookBehindButNeverPartOfAName) {
 }
 
 TEST(TagMatcherTest, TheEndOfTheFileBreaksAPartialMatch) {
+  const Bytes partialId = {2, 2, 0, 'i'};
   TagMatcher matcher(tags::kId);
-  for (std::uint8_t byte : TagBuilder().raw({2, 2, 0, 'i'}).bytes()) {
+  for (std::uint8_t byte : partialId) {
     EXPECT_FALSE(matcher.feed(byte));
   }
   EXPECT_FALSE(matcher.feed(ByteStream::kEndOfFile));
