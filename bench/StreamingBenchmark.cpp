@@ -33,9 +33,10 @@
 #include "inventory/SlotListing.h"
 #include "summary/WorldSummary.h"
 #include "worldfile/ByteStream.h"
+#include "worldfile/EditFiles.h"
+#include "worldfile/FileNames.h"
 #include "worldfile/TagNames.h"
 #include "worldfile/TagRewriter.h"
-#include "worldfile/WorkingFiles.h"
 
 namespace {
 
@@ -206,7 +207,9 @@ void ListSlots(benchmark::State& state) {
 }
 void ScanSummary(benchmark::State& state) {
   runRead(state, kTodayFolder, todayWorldBytes, [] {
-    const WorldSummary summary = scanSummary();
+    OrFailure<WorldSummary> scanned = scanSummary();
+    expectOk(scanned);
+    const WorldSummary& summary = scanned.value();
     if (summary.healthHalfHearts || !summary.spawnZ) {
       die("the summary of today's world is not what it should be");
     }

@@ -3,6 +3,11 @@
 #   usr/share/doc/zorv-inventory-editor/copyright            LICENSE in Debian's machine-readable
 #                                                            copyright format
 #   usr/share/doc/zorv-inventory-editor/changelog.Debian.gz  debian/changelog, gzip -9n
+#   usr/share/doc/zorv-inventory-editor/names.txt            the names list (NamesList.cmake),
+#   usr/share/doc/zorv-inventory-editor/Hippos Are Pooping NOW.txt
+#                                                            a link to names.txt: the name the
+#                                                            tool's refusal of an unknown name
+#                                                            sends the player to
 #   usr/share/lintian/overrides/zorv-inventory-editor        debian/*.lintian-overrides
 #
 # They are the install component "deb": `cmake --install` leaves them out, CPack packs them.
@@ -57,6 +62,11 @@ if(NOT result EQUAL 0)
 endif()
 
 install(FILES ${ZORV_DEBIAN_STAGE}/copyright ${ZORV_DEBIAN_STAGE}/changelog.Debian.gz
+              ${ZORV_NAMES_LIST}
+        DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT deb EXCLUDE_FROM_ALL)
+# The second name is a link to the first, as Debian keeps one file under two names.
+file(CREATE_LINK names.txt "${ZORV_DEBIAN_STAGE}/Hippos Are Pooping NOW.txt" SYMBOLIC)
+install(FILES "${ZORV_DEBIAN_STAGE}/Hippos Are Pooping NOW.txt"
         DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT deb EXCLUDE_FROM_ALL)
 install(FILES ${ZORV_DEBIAN_SOURCE}/${PROJECT_NAME}.lintian-overrides
         DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME ${PROJECT_NAME}

@@ -55,7 +55,10 @@ message(STATUS "compressed man pages: ${pages}")
   set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_BINARY_DIR}/GzipManPages.cmake)
 endif()
 
-# The copyright file, the changelog and the lintian overrides; the Debian revision.
+# names.txt, for the package's docs.
+include(${CMAKE_CURRENT_LIST_DIR}/NamesList.cmake)
+# The copyright file, the changelog, the names list and the lintian overrides; the Debian
+# revision.
 include(${CMAKE_CURRENT_LIST_DIR}/DebianPackage.cmake)
 
 include(CPack)

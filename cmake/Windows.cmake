@@ -1,12 +1,17 @@
 # The Windows build: the platform check and a ZIP for players.
 #
-# `cpack` packs zorv-inventory-editor.exe at the top of the ZIP, with a plain-text README and
-# the licence beside it. The check exercises every call of Platform-win32.cpp; it is built here
-# and run under wine by scripts/test-windows, and it is not packed.
+# `cpack` packs zorv-inventory-editor.exe at the top of the ZIP, with a plain-text README, the
+# licence and the names list beside it; the list also as "Hippos Are Pooping NOW.txt", the file
+# the tool's refusal of an unknown name sends the player to. The check exercises every call of
+# the Windows platform files; it is built here and run under wine by scripts/test-windows, and
+# it is not packed.
 
 install(TARGETS zorv-inventory-editor RUNTIME DESTINATION .)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/windows/README.txt DESTINATION .)
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt)
+include(${CMAKE_CURRENT_LIST_DIR}/NamesList.cmake)
+install(FILES ${ZORV_NAMES_LIST} DESTINATION .)
+install(FILES ${ZORV_NAMES_LIST} DESTINATION . RENAME "Hippos Are Pooping NOW.txt")
 
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME zorv-inventory-editor)
@@ -18,5 +23,5 @@ set(CPACK_STRIP_FILES ON)
 include(CPack)
 
 add_executable(zorv-platform-check tools/platformcheck/platform_check.cpp)
-target_link_libraries(zorv-platform-check PRIVATE zorv_worldfile)
+target_link_libraries(zorv-platform-check PRIVATE zorv_platform)
 zorv_harden(zorv-platform-check)

@@ -14,7 +14,7 @@
 #include "console/Console.h"
 #include "inventory/NameTable.h"
 #include "inventory/SlotListing.h"
-#include "worldfile/WorkingFiles.h"
+#include "worldfile/FileNames.h"
 
 using namespace fuzzsupport;
 

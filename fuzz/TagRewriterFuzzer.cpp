@@ -19,10 +19,10 @@
 
 #include "FuzzSupport.h"
 #include "worldfile/ByteStream.h"
+#include "worldfile/EditFiles.h"
 #include "worldfile/TagMatcher.h"
 #include "worldfile/TagNames.h"
 #include "worldfile/TagRewriter.h"
-#include "worldfile/WorkingFiles.h"
 
 using namespace fuzzsupport;
 

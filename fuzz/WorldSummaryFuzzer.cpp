@@ -10,7 +10,7 @@
 
 #include "FuzzSupport.h"
 #include "summary/WorldSummary.h"
-#include "worldfile/WorkingFiles.h"
+#include "worldfile/FileNames.h"
 
 using namespace fuzzsupport;
 
@@ -118,7 +118,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const Bytes world(data, data + size);
   writeFile(files::kWorld.c_str(), world);
-  const WorldSummary real = scanSummary();
+  OrFailure<WorldSummary> scanned = scanSummary();
+  check(scanned.ok(), "a world file on the disk that could not be read");
+  const WorldSummary& real = scanned.value();
 
   check(real.levelName.size() <= kShownNameBytes, "level name too long");
   checkNameComesFromATag(world, real.levelName);

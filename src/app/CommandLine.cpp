@@ -3,14 +3,14 @@
 #include <ostream>
 #include <string_view>
 
-#ifndef ZORV_VERSION
-#error "ZORV_VERSION must be defined by the build (the CMake project version)"
-#endif
+#include "app/Version.h"
+#include "inventory/NameTable.h"
+#include "inventory/NamesList.h"
 
 namespace {
 
 constexpr std::string_view kUsage =
-    "Usage: zorv-inventory-editor [--help | --version]\n"
+    "Usage: zorv-inventory-editor [--help | --version | --names]\n"
     "\n"
     "Shows and edits level.dat, the saved world file of the game ZORV, in the\n"
     "current folder. Run it without arguments in a folder that holds a copy of\n"
@@ -28,10 +28,10 @@ constexpr std::string_view kUsage =
     "Options:\n"
     "  -h, --help       print this help and exit\n"
     "      --version    print the version and exit\n"
+    "      --names      list the block and item names you can type, with their\n"
+    "                   ids, and exit\n"
     "\n"
     "The manual: man zorv-inventory-editor\n";
-
-constexpr std::string_view kVersion = "zorv-inventory-editor " ZORV_VERSION "\n";
 
 }  // namespace
 
@@ -43,7 +43,11 @@ bool answerCommandLine(int argc, const char* const argv[], std::ostream& out) {
       return true;
     }
     if (argument == "--version") {
-      out << kVersion;
+      out << "zorv-inventory-editor " << kToolVersion << '\n';
+      return true;
+    }
+    if (argument == "--names") {
+      printNamesList(NameTable(), out);
       return true;
     }
   }

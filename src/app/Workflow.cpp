@@ -1,14 +1,17 @@
 #include "app/Workflow.h"
 
+#include <filesystem>
 #include <string_view>
+#include <vector>
 
 #include "console/Console.h"
 #include "inventory/InventoryEditor.h"
+#include "platform/Errors.h"
+#include "platform/FileSystem.h"
 #include "settings/SettingsEditors.h"
 #include "summary/WorldSummary.h"
+#include "worldfile/FileNames.h"
 #include "worldfile/FileOutcome.h"
-#include "worldfile/Platform.h"
-#include "worldfile/WorkingFiles.h"
 
 namespace {
 
@@ -16,6 +19,7 @@ constexpr std::string_view kMissingWorldBlock =
     "There was an error! \n"
     "Are you useing a level.dat? \n"
     "If so, contact your developer \n";
+constexpr std::string_view kNotChanged = "level.dat was not changed. \n";
 
 // Every question comes before the edit it belongs to, so an unanswered one leaves level.dat
 // as it was.
@@ -23,6 +27,11 @@ std::string_view textFor(const AnswerMissing& missing) {
   return missing.why() == AnswerMissing::Why::inputEnded
              ? "No more input! level.dat was not changed. \n"
              : "That is not a number! level.dat was not changed. \n";
+}
+
+std::string folderOf(const std::string& path) {
+  std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  return folder.empty() ? std::string(".") : folder.string();
 }
 
 }  // namespace
@@ -50,18 +59,44 @@ void Workflow::showStartScreen() {
   console_.pressAnyKeyThenEnter("when you do that");
 }
 
-// Takes the folder for this run and makes the start copy, or tells why it cannot.
-bool Workflow::loadWorld() {
-  // Two runs in one folder would each undo what the other did, so a second one stops here
-  // before it writes anything. The lock lasts until the process ends.
-  if (platform::lockCurrentFolder() == platform::FolderLock::busy) {
-    console_.print("Another run of this tool is using this folder, so nothing was changed. \n");
-    return false;
+// Two runs on one world would each undo what the other did, so a second one stops here, before
+// it writes anything. The locks last until the process ends.
+std::optional<ExitStatus> Workflow::lockTheWorld() {
+  struct Lock {
+    std::string folder;
+    std::string shownAs;
+    std::string_view busy;
+  };
+  const std::string world = platform::resolveLinks(files::kWorld);
+  std::vector<Lock> locks = {
+      {".", "this folder",
+       "Another run of this tool is using this folder, so nothing was changed. \n"}};
+  if (world != files::kWorld) {
+    locks.push_back({folderOf(world), folderOf(world),
+                     "Another run of this tool is using this world, so nothing was changed. \n"});
   }
+  for (const Lock& lock : locks) {
+    platform::Status locked = platform::lockFolder(lock.folder, files::kLock);
+    if (locked.error() == platform::kFolderInUse) {
+      console_.print(lock.busy);
+      return ExitStatus::unchanged;
+    }
+    if (!locked.ok()) {
+      console_.print(describe(
+          FileOutcome::failure(FileOutcome::Problem::cannotLock, lock.shownAs, locked.error())));
+      console_.print(kNotChanged);
+      return ExitStatus::fileFailure;
+    }
+  }
+  return std::nullopt;
+}
+
+// Makes the start copy, or tells why it cannot.
+std::optional<ExitStatus> Workflow::loadWorld() {
   OrFailure<LoadedWorld> loaded = makeStartCopy();
   if (loaded.ok()) {
     world_.emplace(std::move(loaded.value()));
-    return true;
+    return std::nullopt;
   }
   const FileOutcome& failure = loaded.failure();
   if (failure.problem == FileOutcome::Problem::cannotOpen && failure.fileName == files::kWorld) {
@@ -69,12 +104,23 @@ bool Workflow::loadWorld() {
     console_.print(kMissingWorldBlock);
   } else {
     console_.print(describe(failure));
-    console_.print("level.dat was not changed. \n");
+    console_.print(kNotChanged);
   }
-  return false;
+  return ExitStatus::fileFailure;
 }
 
-FileOutcome Workflow::runChosenEditor(LoadedWorld& world) {
+std::optional<ExitStatus> Workflow::showSummary() {
+  OrFailure<WorldSummary> summary = scanSummary();
+  if (!summary.ok()) {
+    console_.print(describe(summary.failure()));
+    console_.print(kNotChanged);
+    return ExitStatus::fileFailure;
+  }
+  printSummary(console_, summary.value(), world_->size());
+  return std::nullopt;
+}
+
+EditResult Workflow::runChosenEditor(LoadedWorld& world) {
   console_.print("Would you like to change these settings? Type y or n \n");
   menuAnswer_ = console_.readWord();
   if (menuAnswer_ == "y") {
@@ -93,32 +139,52 @@ FileOutcome Workflow::runChosenEditor(LoadedWorld& world) {
 }
 
 // By the time an editor returns a failure its working files are gone and level.dat is as it
-// was.
-void Workflow::reportFailedEdit(const FileOutcome& failure) {
-  console_.print(describe(failure));
-  console_.print("Nothing was changed: level.dat is as it was. \n");
-  console_.pressAnyKeyThenEnter("to continue");
+// was; a failure after the new world replaced level.dat leaves the edit standing.
+ExitStatus Workflow::finishEdit(const EditResult& result) {
+  switch (result.kind) {
+    case EditResult::Kind::replaced:
+      if (!result.failure.isOk()) {
+        console_.print(describe(result.failure));
+      }
+      return ExitStatus::edited;
+    case EditResult::Kind::unchanged:
+      return ExitStatus::unchanged;
+    case EditResult::Kind::failed:
+      console_.print(describe(result.failure));
+      console_.print("Nothing was changed: level.dat is as it was. \n");
+      console_.pressAnyKeyThenEnter("to continue");
+      return ExitStatus::fileFailure;
+  }
+  return ExitStatus::fileFailure;
 }
 
-void Workflow::run() {
+// Every run that made the start copy leaves it on the disk: an edit synced it before it replaced
+// level.dat, and any other run does so as it ends.
+ExitStatus Workflow::withStartCopySynced(ExitStatus status) {
+  if (FileOutcome synced = world_->syncStartCopy(); !synced.isOk()) {
+    console_.print(describe(synced));
+    return status == ExitStatus::edited ? status : ExitStatus::fileFailure;
+  }
+  return status;
+}
+
+ExitStatus Workflow::run() {
   showStartScreen();
   console_.clearScreen();
   console_.print("Okay, good!  LOADING! \n");
-  if (!loadWorld()) {
-    return;
+  if (std::optional<ExitStatus> stopped = lockTheWorld()) {
+    return *stopped;
   }
-  printSummary(console_, scanSummary(), world_->size());
+  if (std::optional<ExitStatus> stopped = loadWorld()) {
+    return *stopped;
+  }
+  if (std::optional<ExitStatus> stopped = showSummary()) {
+    return withStartCopySynced(*stopped);
+  }
   try {
-    FileOutcome outcome = runChosenEditor(*world_);
-    if (!outcome.isOk()) {
-      reportFailedEdit(outcome);
-    }
+    return withStartCopySynced(finishEdit(runChosenEditor(*world_)));
   } catch (const AnswerMissing& missing) {
     console_.print(textFor(missing));
-  }
-  // An edit has synced the start copy before it replaced level.dat; a run that made no edit
-  // still leaves the copy on the disk.
-  if (FileOutcome synced = world_->syncStartCopy(); !synced.isOk()) {
-    console_.print(describe(synced));
+    return withStartCopySynced(ExitStatus::unchanged);
   }
 }

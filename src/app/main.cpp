@@ -3,7 +3,8 @@
 #include "app/CommandLine.h"
 #include "app/Workflow.h"
 #include "console/Console.h"
-#include "worldfile/Platform.h"
+#include "platform/Interrupts.h"
+#include "platform/Terminal.h"
 
 int main(int argc, char* argv[]) {
   platform::useBinaryStandardStreams();
@@ -13,12 +14,12 @@ int main(int argc, char* argv[]) {
   }
   platform::catchInterrupts();
   Console console(std::cin, std::cout, platform::clearScreen);
-  Workflow(console).run();
+  const ExitStatus status = Workflow(console).run();
   // A window that closes as the tool ends would take its last words with it, an error or the
   // instructions for copying the world back.
   if (platform::hasWindowOfItsOwn()) {
     console.pressAnyKeyThenEnter("to close this window");
   }
   std::cout.flush();
-  return 0;
+  return static_cast<int>(status);
 }

@@ -9,8 +9,7 @@
 #include "inventory/NameTable.h"
 #include "inventory/PendingEdits.h"
 #include "inventory/SlotListing.h"
-#include "worldfile/FileOutcome.h"
-#include "worldfile/WorkingFiles.h"
+#include "worldfile/StartCopy.h"
 
 namespace {
 
@@ -22,21 +21,29 @@ constexpr int kMaxCount = 255;
 // any other number above 36. Users of earlier versions know it, so it stays.
 constexpr int kSelfTestNumber = 108;
 
-enum class CycleResult { recorded, refused };
+// A cycle's edits recorded, or the run's end after a refused answer.
+using CycleResult = std::optional<EditResult>;
+constexpr std::nullopt_t kRecorded = std::nullopt;
 
-// The slot refusal pauses before level.dat.copy goes; the others remove it first.
-void refuseSlot(Console& console, LoadedWorld& world, std::string_view message) {
-  console.clearScreen();
-  console.print(message);
-  console.pressAnyKeyThenEnter("to continue");
-  world.removeStartCopy();
+// A refused answer ends the run without level.dat.copy; unchanged, unless that removal failed.
+EditResult refusedWith(const FileOutcome& removed) {
+  return removed.isOk() ? EditResult::unchanged() : EditResult::failed(removed);
 }
 
-void refuseAnswer(Console& console, LoadedWorld& world, std::string_view message) {
+// The slot refusal pauses before level.dat.copy goes; the others remove it first.
+EditResult refuseSlot(Console& console, LoadedWorld& world, std::string_view message) {
   console.clearScreen();
   console.print(message);
-  world.removeStartCopy();
   console.pressAnyKeyThenEnter("to continue");
+  return refusedWith(world.removeStartCopy());
+}
+
+EditResult refuseAnswer(Console& console, LoadedWorld& world, std::string_view message) {
+  console.clearScreen();
+  console.print(message);
+  FileOutcome removed = world.removeStartCopy();
+  console.pressAnyKeyThenEnter("to continue");
+  return refusedWith(removed);
 }
 
 CycleResult runCycle(Console& console, LoadedWorld& world, const NameTable& names,
@@ -49,12 +56,10 @@ CycleResult runCycle(Console& console, LoadedWorld& world, const NameTable& name
     console.pressAnyKeyThenEnter("to continue");
   }
   if (slotNumber > kHighestSlotNumber) {
-    refuseSlot(console, world, "You can't have more than 36 slots! \n");
-    return CycleResult::refused;
+    return refuseSlot(console, world, "You can't have more than 36 slots! \n");
   }
   if (slotNumber < kLowestSlotNumber) {
-    refuseSlot(console, world, "You can't have a slot number below -8! \n");
-    return CycleResult::refused;
+    return refuseSlot(console, world, "You can't have a slot number below -8! \n");
   }
   int slotByte = slotNumber + kSlotNumberOffset;
 
@@ -62,9 +67,8 @@ CycleResult runCycle(Console& console, LoadedWorld& world, const NameTable& name
   console.print("What do you want to change it to? (Enter block/item name) \n");
   std::optional<int> id = names.lookupName(console.readWord());
   if (!id) {
-    refuseAnswer(console, world,
-                 "Error! No match found! Look at the file Hippos Are Pooping NOW! \n");
-    return CycleResult::refused;
+    return refuseAnswer(console, world,
+                        "Error! No match found! Look at the file Hippos Are Pooping NOW! \n");
   }
   if (*id < NameTable::kFirstItemId) {
     edits.chooseBlock(slotByte, *id);
@@ -77,29 +81,27 @@ CycleResult runCycle(Console& console, LoadedWorld& world, const NameTable& name
   int count = console.readNumber();
   console.clearScreen();
   if (count > kMaxCount) {
-    refuseAnswer(console, world, "You can't edit that much in!  Max is 255! \n");
-    return CycleResult::refused;
+    return refuseAnswer(console, world, "You can't edit that much in!  Max is 255! \n");
   }
   if (count < 0) {
-    refuseAnswer(console, world, "You can't edit in less than 0! \n");
-    return CycleResult::refused;
+    return refuseAnswer(console, world, "You can't edit in less than 0! \n");
   }
   // The count goes with the "Slot" tag one lower: in the game's files each entry's "Count"
   // stands before its "Slot", so the first "Count" after slot byte n + 8 is entry n + 9's.
   edits.chooseCount(slotByte - 1, count);
-  return CycleResult::recorded;
+  return kRecorded;
 }
 
 }  // namespace
 
-FileOutcome runInventoryEditor(Console& console, LoadedWorld& world) {
+EditResult runInventoryEditor(Console& console, LoadedWorld& world) {
   console.clearScreen();
   const NameTable names;
   PendingEdits edits;
   std::string doneAnswer = "No";
   while (doneAnswer != "yes") {
-    if (runCycle(console, world, names, edits) == CycleResult::refused) {
-      return FileOutcome::ok();
+    if (CycleResult refused = runCycle(console, world, names, edits)) {
+      return *refused;
     }
     console.print("Are you done? Answer yes or no \n");
     doneAnswer = console.readWord();

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "worldfile/EditResult.h"
+
 class Console;
 class LoadedWorld;
-struct FileOutcome;
 
 // Lists the slots and collects slot, name and count in cycles until the user is done, then
 // writes every edit at once. Any refused answer ends the run with level.dat untouched. A
 // failure to write the new world is returned once level.dat is as it was.
-FileOutcome runInventoryEditor(Console& console, LoadedWorld& world);
+EditResult runInventoryEditor(Console& console, LoadedWorld& world);

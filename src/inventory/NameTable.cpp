@@ -84,6 +84,11 @@ std::string_view NameTable::nameOf(int id) const {
   return names_[index(id)];
 }
 
+bool NameTable::isNamed(int id) const {
+  const std::string_view entry = nameOf(id);
+  return !entry.empty() && entry != kNoData;
+}
+
 std::string_view NameTable::displayName(int lowByte, int highByte) const {
   if (lowByte < 0 || lowByte >= kFirstItemId) {
     return {};

@@ -16,6 +16,9 @@ class NameTable {
   // id 0..511; may be "NO DATA" or empty. Ids outside that range give empty text.
   std::string_view nameOf(int id) const;
 
+  // true when nameOf(id) is a name a player can type, not "NO DATA" or empty
+  bool isNamed(int id) const;
+
   // bytes 0..255 as read from the file; the high byte selects the item half only when it is 1
   std::string_view displayName(int lowByte, int highByte) const;
 

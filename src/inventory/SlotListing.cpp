@@ -4,10 +4,10 @@
 #include "inventory/NameTable.h"
 #include "inventory/PendingEdits.h"
 #include "worldfile/ByteStream.h"
+#include "worldfile/FileNames.h"
 #include "worldfile/TagMatcher.h"
 #include "worldfile/TagNames.h"
 #include "worldfile/TagSearch.h"
-#include "worldfile/WorkingFiles.h"
 
 namespace {
 
@@ -26,10 +26,10 @@ std::string_view nameFor(const NameTable& names, std::int64_t id) {
 
 }  // namespace
 
-OrFailure<std::vector<ListedSlot>> scanSlots() {
+SlotScan scanSlots() {
   OrFailure<ByteStream> opened = ByteStream::openForReading(files::kWorld);
   if (!opened.ok()) {
-    return opened.failure();
+    return {{}, opened.failure()};
   }
   ByteStream& world = opened.value();
   // One matcher for both tags, so that its look-behind sees every byte; it looks for one at a
@@ -50,7 +50,8 @@ OrFailure<std::vector<ListedSlot>> scanSlots() {
       matcher.searchOnly(kIdTag);
     }
   }
-  return slots;
+  // A read that failed ends the scan where it failed; nothing after it was read.
+  return {slots, world.outcome()};
 }
 
 void printSlots(Console& console, const NameTable& names, const std::vector<ListedSlot>& slots) {
@@ -69,10 +70,9 @@ void printSlots(Console& console, const NameTable& names, const std::vector<List
 }
 
 void listSlots(Console& console, const NameTable& names) {
-  OrFailure<std::vector<ListedSlot>> slots = scanSlots();
-  if (!slots.ok()) {
-    console.print("Could not open level.dat to list its slots! \n");
-    return;
+  const SlotScan scan = scanSlots();
+  printSlots(console, names, scan.slots);
+  if (!scan.outcome.isOk()) {
+    console.print(describe(scan.outcome));
   }
-  printSlots(console, names, slots.value());
 }

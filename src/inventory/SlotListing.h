@@ -19,10 +19,17 @@ struct ListedSlot {
 // The inventory slots of level.dat as it is now (so pending edits are not shown), in the order
 // of the file: each whole "Slot" tag whose value is above 8, with the first whole "id" tag after
 // it. A "Slot" tag between the two is not listed.
-OrFailure<std::vector<ListedSlot>> scanSlots();
+struct SlotScan {
+  std::vector<ListedSlot> slots;
+  // Not ok when level.dat could not be opened (there are no slots then) or a read failed (the
+  // slots are those before it).
+  FileOutcome outcome;
+};
+SlotScan scanSlots();
 
 // "Slot <slot number> has <what it holds>", one line for each slot.
 void printSlots(Console& console, const NameTable& names, const std::vector<ListedSlot>& slots);
 
-// Scans and prints the slots of level.dat, or says that it cannot be read.
+// Scans and prints the slots of level.dat, then, if it could not be opened or read, why; the
+// dialogue goes on.
 void listSlots(Console& console, const NameTable& names);

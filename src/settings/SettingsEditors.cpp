@@ -3,9 +3,9 @@
 #include <string>
 
 #include "console/Console.h"
+#include "settings/SettingWriter.h"
+#include "worldfile/FileNames.h"
 #include "worldfile/TagNames.h"
-#include "worldfile/TagRewriter.h"
-#include "worldfile/WorkingFiles.h"
 
 namespace {
 
@@ -17,26 +17,15 @@ void refuse(Console& console, std::string_view message) {
   console.pressAnyKeyThenEnter("to continue");
 }
 
-// Rewrites level.dat into the edit's finished file and puts it in place of level.dat: true
-// when it did. A world without the tag is not replaced: the edit's files are removed and the
-// user is told.
-OrFailure<bool> rewriteAndReplace(Console& console, EditFiles& edit, const std::string& workingFile,
-                                  const TagField& field, int value) {
-  OrFailure<std::uint64_t> rewritten =
-      rewriteAfterTag(edit, files::kWorld, workingFile, field, value);
-  if (!rewritten.ok()) {
-    return rewritten.failure();
-  }
-  if (rewritten.value() == 0) {
-    edit.removeAll();
+// Writes the setting; when the world has nothing to change, says so.
+EditResult writeAndTell(Console& console, EditFiles& edit, const std::string& workingFile,
+                        const TagField& field, int value) {
+  EditResult written = writeSetting(edit, workingFile, field, value);
+  if (written.kind == EditResult::Kind::unchanged) {
     refuse(console,
            "level.dat has no " + std::string(field.name) + " value, so nothing was changed. \n");
-    return false;
   }
-  if (FileOutcome replaced = edit.replaceWorld(); !replaced.isOk()) {
-    return replaced;
-  }
-  return true;
+  return written;
 }
 
 }  // namespace
@@ -46,7 +35,7 @@ OrFailure<bool> rewriteAndReplace(Console& console, EditFiles& edit, const std::
 // until the last pause is over, level.dat.gametypechanger goes as soon as it has replaced
 // level.dat.
 
-FileOutcome editHealth(Console& console, LoadedWorld& world) {
+EditResult editHealth(Console& console, LoadedWorld& world) {
   console.clearScreen();
   console.print("Enter how many half hearts do you want? Max is 255\n");
   console.print("\n");
@@ -54,18 +43,17 @@ FileOutcome editHealth(Console& console, LoadedWorld& world) {
   int halfHearts = console.readNumber();
   if (halfHearts > kMaxHalfHearts) {
     refuse(console, "That is too many half hearts! Max is 255! \n");
-    return FileOutcome::ok();
+    return EditResult::unchanged();
   }
   if (halfHearts < 0) {
     refuse(console, "You can't have less than 0 half hearts! \n");
-    return FileOutcome::ok();
+    return EditResult::unchanged();
   }
 
   EditFiles edit(world, files::kHealthEdit);
-  OrFailure<bool> replaced =
-      rewriteAndReplace(console, edit, files::kHealthEdit, tags::kHealth, halfHearts);
-  if (!replaced.ok() || !replaced.value()) {
-    return replaced.ok() ? FileOutcome::ok() : replaced.failure();
+  EditResult written = writeAndTell(console, edit, files::kHealthEdit, tags::kHealth, halfHearts);
+  if (written.kind != EditResult::Kind::replaced) {
+    return written;
   }
   console.clearScreen();
   console.print(
@@ -73,22 +61,20 @@ FileOutcome editHealth(Console& console, LoadedWorld& world) {
       "Now close this program and re-open it to inventory edit! \n"
       "Press any key to close the program \n");
   console.pressAnyKeyThenEnter("to continue");
-  edit.remove(files::kHealthEdit);
-  return FileOutcome::ok();
+  return EditResult::replaced(edit.remove(files::kHealthEdit));
 }
 
-FileOutcome editGameMode(Console& console, LoadedWorld& world) {
+EditResult editGameMode(Console& console, LoadedWorld& world) {
   console.clearScreen();
   console.print("What would you like to change it to? Type creative or survival \n");
   int mode = console.readWord() == "creative" ? 1 : 0;
 
   EditFiles edit(world, files::kGameTypeEdit);
-  OrFailure<bool> replaced =
-      rewriteAndReplace(console, edit, files::kGameTypeEdit, tags::kGameType, mode);
-  if (!replaced.ok() || !replaced.value()) {
-    return replaced.ok() ? FileOutcome::ok() : replaced.failure();
+  EditResult written = writeAndTell(console, edit, files::kGameTypeEdit, tags::kGameType, mode);
+  if (written.kind != EditResult::Kind::replaced) {
+    return written;
   }
-  edit.remove(files::kGameTypeEdit);
+  FileOutcome removed = edit.remove(files::kGameTypeEdit);
   console.clearScreen();
   console.print(
       "DONE! \n"
@@ -99,5 +85,5 @@ FileOutcome editGameMode(Console& console, LoadedWorld& world) {
       "Then take the new level.dat from iExplorer or iFunbox and \n"
       "Put it in this folder. You can now inventory edit! \n");
   console.pressAnyKeyThenEnter("to continue");
-  return FileOutcome::ok();
+  return EditResult::replaced(removed);
 }

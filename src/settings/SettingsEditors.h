@@ -1,12 +1,13 @@
 #pragma once
 
+#include "worldfile/EditResult.h"
+
 class Console;
 class LoadedWorld;
-struct FileOutcome;
 
 // Each asks for one value, writes it after every occurrence of its tag, puts the result in
 // place of level.dat and returns; the run ends after either. A world without the tag is left
 // as it is, and the user told so. A failure to read or write a file is returned, once the
 // edit's working files are gone and level.dat is as it was.
-FileOutcome editHealth(Console& console, LoadedWorld& world);
-FileOutcome editGameMode(Console& console, LoadedWorld& world);
+EditResult editHealth(Console& console, LoadedWorld& world);
+EditResult editGameMode(Console& console, LoadedWorld& world);

@@ -2,10 +2,10 @@
 
 #include "console/Console.h"
 #include "worldfile/ByteStream.h"
+#include "worldfile/FileNames.h"
 #include "worldfile/TagMatcher.h"
 #include "worldfile/TagNames.h"
 #include "worldfile/TagSearch.h"
-#include "worldfile/WorkingFiles.h"
 
 namespace {
 
@@ -107,11 +107,11 @@ void printField(Console& console, const std::optional<std::int64_t>& value) {
 
 // Every whole tag of the six fields is found, and its value stepped over, however many of the
 // fields are known already; the scan stops once none can change.
-WorldSummary scanSummary() {
+OrFailure<WorldSummary> scanSummary() {
   WorldSummary summary;
   OrFailure<ByteStream> opened = ByteStream::openForReading(files::kWorld);
   if (!opened.ok()) {
-    return summary;
+    return opened.failure();
   }
   ByteStream& world = opened.value();
   TagMatcher matcher({tags::kGameType, tags::kLevelName, tags::kHealth, tags::kSpawnX,
@@ -132,6 +132,9 @@ WorldSummary scanSummary() {
       break;
     }
     scan.takeInteger(field, *value);
+  }
+  if (FileOutcome read = world.close(); !read.isOk()) {
+    return read;
   }
   return summary;
 }

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "worldfile/FileOutcome.h"
+
 class Console;
 
 // What the start screen tells about the world. A field whose whole tag was not found, or whose
@@ -22,7 +24,8 @@ struct WorldSummary {
 
 // Reads level.dat once from its start, looking for all the fields at the same time: the game
 // mode, the level name and the health are each the first whole tag of their name; the spawn
-// point's axes are each the last value read until a SpawnZ that is not 0.
-WorldSummary scanSummary();
+// point's axes are each the last value read until a SpawnZ that is not 0. A file that can't be
+// opened, or read as far as the summary needs, gives why.
+OrFailure<WorldSummary> scanSummary();
 
 void printSummary(Console& console, const WorldSummary& summary, std::uint64_t worldSize);

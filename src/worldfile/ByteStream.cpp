@@ -1,5 +1,6 @@
 #include "worldfile/ByteStream.h"
 
+#include <cassert>
 #include <new>
 #include <utility>
 
@@ -17,11 +18,11 @@ std::uint8_t* newAlignedBuffer() {
 }  // namespace
 
 OrFailure<ByteStream> ByteStream::openForReading(const std::string& name) {
-  platform::Opened opened = platform::openForReading(name);
-  if (opened.error != 0) {
-    return FileOutcome::failure(FileOutcome::Problem::cannotOpen, name, opened.error);
+  platform::Result<platform::FileHandle> opened = platform::openForReading(name);
+  if (!opened.ok()) {
+    return FileOutcome::failure(FileOutcome::Problem::cannotOpen, name, opened.error());
   }
-  return ByteStream(opened.handle, name, Mode::read);
+  return ByteStream(opened.value(), name, Mode::read);
 }
 
 ByteStream ByteStream::writingTo(platform::FileHandle file, std::string name) {
@@ -48,7 +49,8 @@ ByteStream::ByteStream(ByteStream&& other) noexcept
 
 ByteStream& ByteStream::operator=(ByteStream&& other) noexcept {
   if (this != &other) {
-    close();
+    assert(mode_ == Mode::read || file_ == platform::kNoFile);
+    (void)closeFile();
     file_ = std::exchange(other.file_, platform::kNoFile);
     name_ = std::move(other.name_);
     mode_ = other.mode_;
@@ -68,7 +70,8 @@ void ByteStream::AlignedDelete::operator()(std::uint8_t* buffer) const {
 }
 
 ByteStream::~ByteStream() {
-  close();
+  assert(mode_ == Mode::read || file_ == platform::kNoFile);
+  (void)closeFile();
 }
 
 void ByteStream::recordFailure(int error) {
@@ -85,16 +88,16 @@ bool ByteStream::refillBuffer() {
   if (mode_ != Mode::read || error_ != 0) {
     return false;
   }
-  int error = 0;
-  std::int64_t got = platform::readSome(file_, buffer_.get(), kBufferSize, error);
-  if (got <= 0) {
-    if (got < 0) {
-      recordFailure(error);
-    }
+  platform::Result<std::size_t> got = platform::readSome(file_, buffer_.get(), kBufferSize);
+  if (!got.ok()) {
+    recordFailure(got.error());
+    return false;
+  }
+  if (got.value() == 0) {
     return false;
   }
   next_ = buffer_.get();
-  end_ = next_ + got;
+  end_ = next_ + got.value();
   return true;
 }
 
@@ -146,6 +149,10 @@ FileOutcome ByteStream::outcome() const {
 }
 
 FileOutcome ByteStream::close() {
+  return closeFile();
+}
+
+FileOutcome ByteStream::closeFile() {
   if (file_ == platform::kNoFile) {
     return FileOutcome::ok();
   }

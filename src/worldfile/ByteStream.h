@@ -7,13 +7,15 @@
 #include <span>
 #include <string>
 
+#include "platform/FileSystem.h"
 #include "worldfile/FileOutcome.h"
-#include "worldfile/Platform.h"
 
 // A file read or written one byte at a time, or a span at a time where the copy loops can.
 // This is on every byte of every pass, so the byte and span operations are inline and work on
 // our own buffer; the file is only touched once a buffer is used up or full. A stream is
 // always open: it exists only once its file has been opened (or is an empty moved-from shell).
+// A stream that writes must be closed by its owner, who reads how the writing went: dropping
+// one still open would lose that, and debug builds stop there.
 class ByteStream {
  public:
   static constexpr int kEndOfFile = -1;
@@ -90,11 +92,11 @@ class ByteStream {
   void wroteElsewhere(std::uint64_t count);
 
   // Whether everything so far went well: the first failed call and its reason if not.
-  FileOutcome outcome() const;
+  [[nodiscard]] FileOutcome outcome() const;
 
   // Closes the file. Not ok when anything about the stream failed, the close included: the
   // first failed call and the system's reason for it.
-  FileOutcome close();
+  [[nodiscard]] FileOutcome close();
 
   // For calls the stream has no form for, such as copies in the kernel.
   platform::FileHandle handle() const { return file_; }
@@ -109,6 +111,8 @@ class ByteStream {
   void flushBuffer();
   void countWritten(std::uint64_t count);
   void recordFailure(int error);
+  void recordFailure(const platform::Status& status) { recordFailure(status.error()); }
+  FileOutcome closeFile();
 
   platform::FileHandle file_ = platform::kNoFile;
   std::string name_;

@@ -1,6 +1,6 @@
 #include "worldfile/FileOutcome.h"
 
-#include "worldfile/Platform.h"
+#include "platform/Errors.h"
 
 namespace {
 
@@ -18,6 +18,10 @@ std::string verbFor(FileOutcome::Problem problem) {
       return "write";
     case FileOutcome::Problem::cannotReplace:
       return "replace";
+    case FileOutcome::Problem::cannotRemove:
+      return "remove";
+    case FileOutcome::Problem::cannotLock:
+      return "lock";
   }
   return {};
 }

@@ -3,11 +3,11 @@
 #include <cassert>
 
 #include "worldfile/ByteStream.h"
+#include "worldfile/EditFiles.h"
 #include "worldfile/TagMatcher.h"
 #include "worldfile/TagNames.h"
 #include "worldfile/TagSearch.h"
 #include "worldfile/TagValue.h"
-#include "worldfile/WorkingFiles.h"
 
 namespace {
 

@@ -4,9 +4,10 @@
 
 #include <map>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <string_view>
+
+#include "GameNames.h"
 
 namespace {
 
@@ -16,239 +17,9 @@ bool isRealName(std::string_view entry) {
   return !entry.empty() && entry != kNoData;
 }
 
-struct SharedName {
-  std::string_view name;
-  int blockId;
-  int itemId;
-};
-
-constexpr SharedName kSharedNames[] = {
-    {"Bed", 26, 355},  {"Seeds", 59, 295},     {"WoodenDoor", 64, 324}, {"IronDoor", 71, 330},
-    {"Clay", 82, 337}, {"SugarCane", 83, 338}, {"Melon", 103, 360},     {"NetherBrick", 112, 405},
-};
-
-// The game's ids and the names users type for them, one per line, written out from the list of
-// names the tool has always shown (its own spellings, such as "Jacko'Lantern" and ".name").
-constexpr std::string_view kNamesById = R"(
-0 NOTHING
-1 Stone
-2 Grass
-3 Dirt
-4 Cobblestone
-5 WoodenPlank
-6 Sapling
-7 Bedrock
-8 Water
-9 StationaryWater
-10 Lava
-11 StationaryLava
-12 Sand
-13 Gravel
-14 GoldOre
-15 IronOre
-16 CoalOre
-17 Wood
-18 Leaves
-19 Sponge
-20 Glass
-21 LapisLazuliOre
-22 LapisLazuliBlock
-24 Sandstone
-26 Bed
-27 PoweredRail
-30 Cobweb
-31 TallGrass
-32 DeadBush
-35 Wool
-37 YellowFlower
-38 CyanFlower
-39 BrownMushroom
-40 RedMushroom
-41 GoldBlock
-42 IronBlock
-43 DoubleStoneSlab
-44 StoneSlab
-45 BrickBlock
-46 TNT
-47 Bookshelf
-48 MossStone
-49 Obsidian
-50 Torch
-51 Fire
-53 WoodenStairs
-54 Chest
-56 DiamondOre
-57 DiamondBlock
-58 CraftingTable
-59 Seeds
-60 Farmland
-61 Furnace
-62 BurningFurnace
-63 SignPost
-64 WoodenDoor
-65 Ladder
-66 Rail
-67 CobblestoneStairs
-68 WallSign
-71 IronDoor
-73 RedstoneOre
-74 GlowingRedstoneOre
-78 Snow
-79 Ice
-80 SnowBlock
-81 Cactus
-82 Clay
-83 SugarCane
-85 Fence
-86 Pumpkin
-87 Netherrack
-89 Glowstone
-91 Jacko'Lantern
-92 CakeBlock
-95 InvisibleBedrock
-98 StoneBrick
-101 IronBars
-102 GlassPane
-103 Melon
-104 PumpkinStem
-105 MelonStem
-107 FenceGate
-108 BrickStairs
-109 StoneBrickStairs
-112 NetherBrick
-114 NetherBrickStairs
-128 SandstoneStairs
-134 SpruceWoodStairs
-135 BirchWoodStairs
-136 JungleWoodStairs
-139 CobblestoneWall
-141 Carrots
-142 Potato
-155 BlockOfQuartz
-156 QuartzStairs
-245 StoneCutter
-246 GlowingObsidian
-247 NetherReactorCore
-249 UpdateGameBlock
-253 GrassBlock
-254 MysteriousLeaves
-255 .name
-256 IronShovel
-257 IronPickaxe
-258 IronAxe
-259 FlintAndSteel
-260 Apple
-261 Bow
-262 Arrow
-263 Coal
-264 Diamond
-265 IronIngot
-266 GoldIngot
-267 IronSword
-268 WoodenSword
-269 WoodenShovel
-270 WoodenPickaxe
-271 WoodenAxe
-272 StoneSword
-273 StoneShovel
-274 StonePickaxe
-275 StoneAxe
-276 DiamondSword
-277 DiamondShovel
-278 DiamondPickaxe
-279 DiamondAxe
-280 Stick
-281 Bowl
-283 GoldSword
-284 GoldShovel
-285 GoldPickaxe
-286 GoldAxe
-287 String
-288 Feather
-289 Gunpowder
-290 WoodenHoe
-291 StoneHoe
-292 IronHoe
-293 DiamondHoe
-294 GoldHoe
-295 Seeds
-296 Wheat
-297 Bread
-298 LeatherCap
-299 LeatherTunic
-300 LeatherPants
-301 LeatherBoots
-302 ChainHelmet
-303 ChainChestplate
-304 ChainLeggings
-305 ChainBoots
-306 IronHelmet
-307 IronChestplate
-308 IronLeggings
-309 IronBoots
-310 DiamondHelmet
-311 DiamondChestplate
-312 DiamondLeggings
-313 DiamondBoots
-314 GoldenHelmet
-315 GoldenChestplate
-316 GoldenLeggings
-317 GoldenBoots
-318 Flint
-319 RawPorkchop
-320 CookedPorkchop
-321 Painting
-323 Sign
-324 WoodenDoor
-325 Bucket
-328 Minecart
-329 Saddle
-330 IronDoor
-331 Redstone
-332 Snowball
-334 Leather
-336 ClayBrick
-337 Clay
-338 SugarCane
-339 Paper
-340 Book
-341 Slimeball
-344 Egg
-345 Compass
-347 Clock
-348 GlowstoneDust
-351 Dye
-352 Bone
-353 Sugar
-354 Cake
-355 Bed
-359 Shears
-360 Melon
-362 MelonSeeds
-363 RawBeef
-364 Steak
-383 SpawnEgg
-405 NetherBrick
-406 NetherQuartz
-456 Camera
-457 Beetroot
-458 BeetrootSeeds
-459 BeetrootSoup
-)";
-
 // Every id without a name is "NO DATA" among the blocks and among the items up to here; the
 // items after it are empty text.
 constexpr int kLastNoDataItem = 358;
-
-std::map<int, std::string> namesById() {
-  std::map<int, std::string> names;
-  std::istringstream lines{std::string(kNamesById)};
-  int id = 0;
-  for (std::string name; lines >> id >> name;) {
-    names[id] = name;
-  }
-  return names;
-}
 
 TEST(NameTableTest, EveryEntryIsTheNameOfItsIdNoDataOrEmpty) {
   const std::map<int, std::string> names = namesById();
@@ -256,13 +27,17 @@ TEST(NameTableTest, EveryEntryIsTheNameOfItsIdNoDataOrEmpty) {
   const NameTable table;
   for (int id = 0; id < NameTable::kSize; ++id) {
     std::string expected;
-    if (auto named = names.find(id); named != names.end()) {
+    const auto named = names.find(id);
+    if (named != names.end()) {
       expected = named->second;
     } else if (id <= kLastNoDataItem) {
       expected = kNoData;
     }
     EXPECT_EQ(table.nameOf(id), expected) << "id " << id;
+    EXPECT_EQ(table.isNamed(id), named != names.end()) << "id " << id;
   }
+  EXPECT_FALSE(table.isNamed(-1));
+  EXPECT_FALSE(table.isNamed(NameTable::kSize));
 }
 
 TEST(NameTableTest, EachHalfHasExpectedMixOfNamesPlaceholdersAndBlanks) {

@@ -92,14 +92,14 @@ TEST(SlotListingTest, TheScanGivesTheSlotsAndTheirIdsInFileOrder) {
   ScratchFolder folder;
   InsideFolder inside(folder);
   folder.write("level.dat", worldFileOf(entry(entry(entry(T(), 12, 5), 8, 6), 9, 70000)));
-  OrFailure<std::vector<ListedSlot>> slots = scanSlots();
-  ASSERT_TRUE(slots.ok());
-  ASSERT_EQ(slots.value().size(), 2u);
-  EXPECT_EQ(slots.value()[0].slot, 12);
-  EXPECT_EQ(slots.value()[0].id, 5);
-  EXPECT_EQ(slots.value()[1].slot, 9);
+  const SlotScan scan = scanSlots();
+  EXPECT_TRUE(scan.outcome.isOk());
+  ASSERT_EQ(scan.slots.size(), 2u);
+  EXPECT_EQ(scan.slots[0].slot, 12);
+  EXPECT_EQ(scan.slots[0].id, 5);
+  EXPECT_EQ(scan.slots[1].slot, 9);
   // A short cuts 70000 to its low 16 bits, as the game would read it.
-  EXPECT_EQ(slots.value()[1].id, 70000 - 65536);
+  EXPECT_EQ(scan.slots[1].id, 70000 - 65536);
 }
 
 TEST(SlotListingTest, AMissingWorldIsReportedNotListed) {
@@ -109,8 +109,10 @@ TEST(SlotListingTest, AMissingWorldIsReportedNotListed) {
   std::ostringstream out;
   Console console(in, out);
   listSlots(console, NameTable());
-  EXPECT_EQ(out.str(), "Could not open level.dat to list its slots! \n");
-  EXPECT_FALSE(scanSlots().ok());
+  EXPECT_EQ(out.str(), "Could not open level.dat: No such file or directory \n");
+  const SlotScan scan = scanSlots();
+  EXPECT_TRUE(scan.slots.empty());
+  EXPECT_EQ(scan.outcome.problem, FileOutcome::Problem::cannotOpen);
 }
 
 }  // namespace

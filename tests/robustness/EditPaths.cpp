@@ -145,7 +145,7 @@ void expectFinishedOrPlainFailure(const ToolRun& run, const std::map<std::string
                                   const std::optional<std::string>& finishedOutput) {
   using namespace transcript;
   ASSERT_TRUE(run.exitedNormally) << "ended by signal " << run.signal;
-  EXPECT_EQ(run.exitStatus, 0);
+  EXPECT_EQ(run.exitStatus, expected.kind == ExpectedEnd::Kind::finished ? 0 : 2);
   const Bytes* world = worldIn(files);
   if (world == nullptr) {
     return;
@@ -167,6 +167,7 @@ void expectFinishedOrPlainFailure(const ToolRun& run, const std::map<std::string
       expectStartCopyFailed(files, loaded, edited, alsoThere);
       return;
     case ExpectedEnd::Kind::plainFailure:
+    case ExpectedEnd::Kind::stopped:
       break;
   }
 
@@ -186,7 +187,11 @@ void expectFinishedOrPlainFailure(const ToolRun& run, const std::map<std::string
     EXPECT_EQ(finishedOutput->substr(0, failure), run.output.substr(0, failure))
         << "before its failure the run printed what an undisturbed run does not";
   }
-  if (expected.mayStopAtLoad && after == kStartCopyFailed) {
+  if (expected.kind == ExpectedEnd::Kind::stopped) {
+    EXPECT_EQ(after, kStartCopyFailed) << "after \"" << said << "\"";
+    expectFolder(files, loaded, expected.copyKept ? std::optional<Bytes>(loaded) : std::nullopt,
+                 loaded, edited, alsoThere);
+  } else if (expected.mayStopAtLoad && after == kStartCopyFailed) {
     // The start copy failed and the run stopped there: part of a copy would pass for a way
     // back, so none is left.
     expectFolder(files, loaded, std::nullopt, loaded, edited, alsoThere);

@@ -51,6 +51,8 @@ struct ExpectedEnd {
     finished,        // the edit is made all the same
     plainFailure,    // one "Could not ..." line, then level.dat is as it was
     worldNotOpened,  // level.dat could not be opened at all: the missing-world error
+    stopped,         // before any edit: one "Could not ..." line, then "level.dat was not
+                     // changed.": the folder's lock, or the summary's read of level.dat
   };
   Kind kind = Kind::finished;
   // For a plain failure, the line the tool must say, or any one of these where more than one
@@ -59,12 +61,17 @@ struct ExpectedEnd {
   // The failure is in making the start copy: the run may also stop right there, saying
   // "level.dat was not changed.", and leave what there is of the copy.
   bool mayStopAtLoad = false;
+  // A run that stopped before any edit had made its start copy, which it keeps.
+  bool copyKept = false;
 
   static ExpectedEnd finished() { return {}; }
   static ExpectedEnd failure(std::vector<std::string> said) {
     return {Kind::plainFailure, std::move(said)};
   }
   static ExpectedEnd worldNotOpened() { return {Kind::worldNotOpened, {}}; }
+  static ExpectedEnd stopped(std::vector<std::string> said, bool copyKept) {
+    return {Kind::stopped, std::move(said), false, copyKept};
+  }
 };
 
 // Checks a run that met a failure against what it must amount to. finishedOutput, when given, is

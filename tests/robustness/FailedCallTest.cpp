@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <iostream>
 #include <map>
@@ -74,10 +75,12 @@ std::vector<FailureCase> failureCases() {
 
 // What each descriptor of the folder's files was opened for, from an undisturbed run.
 enum class Use {
+  lock,       // the folder itself, opened first of all to lock it
   folder,     // the folder itself: syncing it after the rename
   output,     // written: the start copy, a working file or the staged replacement
   passInput,  // read by a pass into an output
-  display,    // read for the summary or the slot listing
+  summary,    // read for the summary, the first read that is no pass
+  listing,    // read for the slot listing
 };
 
 struct Opening {
@@ -96,14 +99,18 @@ std::map<std::size_t, Opening> openingsIn(const std::vector<TracedCall>& calls) 
     }
     if (isOneOf(call.name, kOpenCalls)) {
       if (call.opensFolder()) {
-        openings[i] = {Use::folder, {}};
+        openings[i] = {openings.empty() ? Use::lock : Use::folder, {}};
       } else if (call.opensForWriting()) {
         openings[i] = {Use::output, {}};
         for (const auto& [descriptor, reader] : openReaders) {
           openings[reader] = {Use::passInput, call.file};
         }
       } else {
-        openings[i] = {Use::display, {}};
+        const bool summaryRead =
+            std::none_of(openings.begin(), openings.end(),
+                         [](const auto& o) { return o.second.use == Use::summary; }) &&
+            !openings.empty();
+        openings[i] = {summaryRead ? Use::summary : Use::listing, {}};
         openReaders[call.descriptor] = i;
       }
     } else if (call.name == "close") {
@@ -150,12 +157,20 @@ ExpectedEnd expectedEnd(const std::vector<TracedCall>& calls, std::size_t at,
   const bool isOpen = isOneOf(call.name, kOpenCalls);
   const bool atLoad = call.file == "level.dat.copy" || opening.output == "level.dat.copy";
   switch (opening.use) {
+    case Use::lock:
+      // Without its lock the run could undo another's edit: it stops before it writes anything.
+      return ExpectedEnd::stopped({couldNot("lock", "this folder", kind.reason)}, false);
     case Use::folder:
       // The folder is synced once level.dat already is the new world: a failure there cannot
       // be undone and only weakens the edit against a power cut, so the edit stands.
-    case Use::display:
-      // Reading for the summary or the listing changes no file; the edit goes on.
+    case Use::listing:
+      // Reading for the listing changes no file; the listing says what failed, and the edit
+      // goes on.
       return ExpectedEnd::finished();
+    case Use::summary:
+      // A summary that can't be read would show a world that is not there: the run stops.
+      return ExpectedEnd::stopped({couldNot(isOpen ? "open" : "read", call.file, kind.reason)},
+                                  true);
     case Use::passInput: {
       if (isOpen && call.file == "level.dat" && atLoad) {
         return ExpectedEnd::worldNotOpened();

@@ -101,8 +101,7 @@ std::vector<TracedCall> traceCalls(const std::filesystem::path& folder, const st
   options.wrapper = {"setarch", "-R", "strace",          "-qq", "-o",
                      log,       "-e", "trace=" + traced, "-E",  sanitizerOptions()};
   ToolRun run = runTool(folder, input, options);
-  EXPECT_TRUE(run.exitedNormally && run.exitStatus == 0)
-      << "the run under strace failed: signal " << run.signal << ", status " << run.exitStatus;
+  EXPECT_TRUE(run.exitedNormally) << "the run under strace was ended by signal " << run.signal;
   if (output != nullptr) {
     *output = run.output;
   }

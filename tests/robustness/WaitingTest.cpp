@@ -37,6 +37,7 @@ struct WaitingDialogue {
   Bytes world;
   std::vector<Stop> stops;
   Files filesAtEnd;  // after the last answer
+  int exitStatus;    // 0 after an edit, 1 after a refusal or nothing to change
   std::string lastAnswer = "k\n";
 };
 
@@ -80,14 +81,16 @@ std::vector<WaitingDialogue> waitingDialogues() {
         {"y\nHealth\n30\n",
          kHealthDone,
          {{"level.dat", healthier}, {"level.dat.copy", world}, {"levelhealth.dat", healthier}}}},
-       {{"level.dat", healthier}, {"level.dat.copy", world}}},
+       {{"level.dat", healthier}, {"level.dat.copy", world}},
+       0},
       {"GameModeDone",
        world,
        {start,
         {"x\ny\nGamemode\ncreative\n",
          kGameModeDone,
          {{"level.dat", creative}, {"level.dat.copy", world}}}},
-       {{"level.dat", creative}, {"level.dat.copy", world}}},
+       {{"level.dat", creative}, {"level.dat.copy", world}},
+       0},
       {"InventoryDone",
        world,
        {start,
@@ -98,35 +101,42 @@ std::vector<WaitingDialogue> waitingDialogues() {
           {"level.dat.countfinder", counted},
           {"level.dat.USETHISONEMAN", stone},
           {"level.dat.backup", stone}}}},
-       {{"level.dat", stone}, {"level.dat.copy", world}}},
+       {{"level.dat", stone}, {"level.dat.copy", world}},
+       0},
       {"HealthRefused",
        world,
        {start, {"x\ny\nHealth\n256\n", "Max is 255! \n" + kContinue, withCopy}},
-       withCopy},
+       withCopy,
+       1},
       {"NoHealthToChange",
        noHealth,
        {{"", atStart, {{"level.dat", noHealth}}},
         {"x\ny\nHealth\n30\n", kNoHealth, {{"level.dat", noHealth}, {"level.dat.copy", noHealth}}}},
-       {{"level.dat", noHealth}, {"level.dat.copy", noHealth}}},
+       {{"level.dat", noHealth}, {"level.dat.copy", noHealth}},
+       1},
       // The slot refusal pauses before level.dat.copy goes; the other two remove it first.
       {"SlotRefused",
        world,
        {start, {"x\nn\n37\n", "You can't have more than 36 slots! \n" + kContinue, withCopy}},
-       alone},
+       alone,
+       1},
       {"NameRefused",
        world,
        {start, {"x\nn\n3\nstone\n", "Hippos Are Pooping NOW! \n" + kContinue, alone}},
-       alone},
+       alone,
+       1},
       {"CountRefused",
        world,
        {start, {"x\nn\n3\nStone\n256\n", "Max is 255! \n" + kContinue, alone}},
-       alone},
+       alone,
+       1},
       {"SelfTestThenRefused",
        world,
        {start,
         {"x\nn\n108\n", kSlotQuestion + "it worked!" + kContinue, withCopy},
         {"k\n", "You can't have more than 36 slots! \n" + kContinue, withCopy}},
-       alone},
+       alone,
+       1},
   };
   return dialogues;
 }
@@ -155,7 +165,8 @@ TEST_P(WaitingTest, ScreenAndFolderAtEveryPause) {
   }
   ASSERT_TRUE(run.type(dialogue.lastAnswer));
   ToolRun ended = run.finish();
-  EXPECT_TRUE(ended.exitedNormally && ended.exitStatus == 0) << "signal " << ended.signal;
+  EXPECT_TRUE(ended.exitedNormally) << "signal " << ended.signal;
+  EXPECT_EQ(ended.exitStatus, dialogue.exitStatus);
   EXPECT_EQ(filesIn(folder.path()), dialogue.filesAtEnd);
 }
 
@@ -209,7 +220,7 @@ TEST(TwoRunsTest, ASecondRunChangesNothingWhileTheFirstWaits) {
       const Files whileFirstWaits = filesIn(folder.path());
 
       ToolRun second = runTool(folder.path(), "x\nn\n5\nStone\n10\nyes\nk\n");
-      EXPECT_TRUE(second.exitedNormally && second.exitStatus == 0);
+      EXPECT_TRUE(second.exitedNormally && second.exitStatus == 1);
       EXPECT_EQ(second.output, secondRunSays);
       EXPECT_EQ(filesIn(folder.path()), whileFirstWaits);
 

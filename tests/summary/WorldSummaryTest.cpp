@@ -22,7 +22,12 @@ WorldSummary scan(const Bytes& world) {
   ScratchFolder folder;
   InsideFolder inside(folder);
   folder.write("level.dat", world);
-  return scanSummary();
+  OrFailure<WorldSummary> scanned = scanSummary();
+  if (!scanned.ok()) {
+    ADD_FAILURE() << describe(scanned.failure());
+    return {};
+  }
+  return scanned.value();
 }
 
 struct Expected {

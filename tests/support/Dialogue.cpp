@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "Transcript.h"
+
 namespace {
 
 // Byte vectors print badly; show files as escaped text so a difference is readable.
@@ -26,6 +28,15 @@ std::map<std::string, std::string> printable(const std::map<std::string, Bytes>&
 
 }  // namespace
 
+int expectedStatusOf(const std::string& output) {
+  if (output.find(transcript::kDone) != std::string::npos) {
+    return 0;
+  }
+  const bool fileFailed = output.find("Could not ") != std::string::npos ||
+                          output.find(transcript::kMissingWorld) != std::string::npos;
+  return fileFailed ? 2 : 1;
+}
+
 void expectDialogue(const Dialogue& dialogue) {
   ScratchFolder folder;
   if (dialogue.world) {
@@ -33,7 +44,8 @@ void expectDialogue(const Dialogue& dialogue) {
   }
   ToolRun run = runTool(folder.path(), dialogue.input, dialogue.options);
   EXPECT_TRUE(run.exitedNormally) << "ended by signal " << run.signal;
-  EXPECT_EQ(run.exitStatus, 0);
+  EXPECT_EQ(run.exitStatus,
+            dialogue.exitStatus.value_or(expectedStatusOf(dialogue.expectedOutput)));
   EXPECT_EQ(run.output, dialogue.expectedOutput);
   EXPECT_EQ(printable(folder.files()), printable(dialogue.expectedFiles));
 }

@@ -20,7 +20,14 @@ struct Dialogue {
   std::string expectedOutput;
   std::map<std::string, Bytes> expectedFiles;  // every file of the folder afterwards
   RunOptions options;
+  // The exit status; when not given, the one the transcript calls for (expectedStatusOf).
+  std::optional<int> exitStatus;
 };
+
+// What a run that prints this must end with: 0 once an edit said "DONE!", 2 when a file failed
+// it ("Could not ...") or the world is missing, else 1 (a refusal, input that ended, nothing to
+// change).
+int expectedStatusOf(const std::string& output);
 
 // Runs the dialogue in a fresh scratch folder and checks output, exit status and files.
 void expectDialogue(const Dialogue& dialogue);

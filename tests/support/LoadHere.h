@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include "worldfile/WorkingFiles.h"
+#include "worldfile/StartCopy.h"
 
 // Starts a run in the current folder as the tool does: makes the start copy of level.dat (an
 // empty one is written first when there is none), for tests that drive the working files and

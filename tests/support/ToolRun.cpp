@@ -148,9 +148,9 @@ ToolRun runToolOnce(const std::filesystem::path& folder, const std::string& inpu
 ToolRun runTool(const std::filesystem::path& folder, const std::string& input,
                 const RunOptions& options) {
   ToolRun run = runToolOnce(folder, input, options);
-  // The tool never ends with status 1, and it prints its start screen before it touches a
-  // file. Status 1 without a byte of output is the wrapper (wine, now and then, on a busy
-  // machine) failing to start it, and the folder is as it was: that run is tried once more.
+  // The tool prints its start screen before it touches a file, so it never ends without a byte
+  // of output. Status 1 without one is the wrapper (wine, now and then, on a busy machine)
+  // failing to start it, and the folder is as it was: that run is tried once more.
   if (!toolWrapper().empty() && run.exitedNormally && run.exitStatus == 1 && run.output.empty()) {
     std::fprintf(stderr, "the wrapper did not start the tool; trying once more\n");
     run = runToolOnce(folder, input, options);

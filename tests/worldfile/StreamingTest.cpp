@@ -12,9 +12,9 @@
 #include "ScratchFolder.h"
 #include "TagBuilder.h"
 #include "worldfile/ByteStream.h"
+#include "worldfile/EditFiles.h"
 #include "worldfile/TagMatcher.h"
 #include "worldfile/TagRewriter.h"
-#include "worldfile/WorkingFiles.h"
 
 namespace {
 

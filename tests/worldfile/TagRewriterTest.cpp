@@ -8,7 +8,7 @@
 #include "LoadHere.h"
 #include "ScratchFolder.h"
 #include "TagBuilder.h"
-#include "worldfile/WorkingFiles.h"
+#include "worldfile/EditFiles.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
-// Checks every call of the Windows form of Platform.h on the system it runs on (under wine
-// here, by scripts/test-windows). With no arguments it runs the checks in a fresh folder below
+// Checks every call of the Windows form of the platform layer on the system it runs on (under
+// wine here, by scripts/test-windows). With no arguments it runs the checks in a fresh folder below
 // the current one and ends with the line "N passed, N failed". The other modes are the second
 // processes some checks need, and the single calls the script runs under a full disk or a
 // file-size limit.
@@ -18,7 +18,10 @@
 #include <string>
 #include <vector>
 
-#include "worldfile/Platform.h"
+#include "platform/Errors.h"
+#include "platform/FileSystem.h"
+#include "platform/Interrupts.h"
+#include "platform/Terminal.h"
 
 namespace {
 
@@ -46,6 +49,11 @@ void checkError(int actual, int expected, const std::string& what) {
         what + ": error " + errorText(actual) + ", expected " + errorText(expected));
 }
 
+template <class T>
+void checkError(const platform::Result<T>& result, int expected, const std::string& what) {
+  checkError(result.error(), expected, what);
+}
+
 // Bytes that text mode would change: line ends, a Ctrl-Z, every byte value.
 std::vector<std::uint8_t> pattern(std::size_t size) {
   std::vector<std::uint8_t> bytes(size);
@@ -60,37 +68,31 @@ std::vector<std::uint8_t> pattern(std::size_t size) {
 }
 
 bool writeFile(const std::string& name, const std::vector<std::uint8_t>& bytes) {
-  platform::Opened out = platform::createNew(name);
-  if (out.error != 0) {
+  platform::Result<FileHandle> out = platform::createNew(name);
+  if (!out.ok()) {
     return false;
   }
-  bool ok = platform::writeAll(out.handle, bytes.data(), bytes.size()) == 0;
-  return platform::closeFile(out.handle) == 0 && ok;
+  bool ok = platform::writeAll(out.value(), bytes.data(), bytes.size()).ok();
+  return platform::closeFile(out.value()).ok() && ok;
 }
 
-// Every byte of a file through readSome, or nothing with error set.
-std::vector<std::uint8_t> readFile(const std::string& name, int& error) {
+// Every byte of a file through readSome, or nothing when it can't be read.
+std::vector<std::uint8_t> readFile(const std::string& name) {
   std::vector<std::uint8_t> bytes;
-  platform::Opened in = platform::openForReading(name);
-  error = in.error;
-  if (error != 0) {
+  platform::Result<FileHandle> in = platform::openForReading(name);
+  if (!in.ok()) {
     return bytes;
   }
   std::uint8_t buffer[65536];
   for (;;) {
-    std::int64_t got = platform::readSome(in.handle, buffer, sizeof buffer, error);
-    if (got <= 0) {
+    platform::Result<std::size_t> got = platform::readSome(in.value(), buffer, sizeof buffer);
+    if (!got.ok() || got.value() == 0) {
       break;
     }
-    bytes.insert(bytes.end(), buffer, buffer + got);
+    bytes.insert(bytes.end(), buffer, buffer + got.value());
   }
-  platform::closeFile(in.handle);
+  (void)platform::closeFile(in.value());
   return bytes;
-}
-
-std::vector<std::uint8_t> readFile(const std::string& name) {
-  int ignored = 0;
-  return readFile(name, ignored);
 }
 
 bool exists(const std::string& name) {
@@ -141,68 +143,72 @@ bool waitUntilExists(const fs::path& name) {
   return false;
 }
 
-// Exit codes of the lock modes.
-DWORD lockCode(platform::FolderLock lock) {
-  switch (lock) {
-    case platform::FolderLock::held:
-      return 0;
-    case platform::FolderLock::busy:
-      return 1;
-    case platform::FolderLock::unsupported:
-      return 2;
+// Exit codes of the lock modes: 0 held, 1 held by another process, 2 any other error.
+DWORD lockCode(const platform::Status& lock) {
+  if (lock.ok()) {
+    return 0;
   }
-  return 3;
+  return lock.error() == platform::kFolderInUse ? 1 : 2;
+}
+
+DWORD lockHere() {
+  return lockCode(platform::lockFolder(".", "level.dat.lock"));
 }
 
 void checkCreateAndOpen() {
-  platform::Opened created = platform::createNew("new.dat");
-  checkError(created.error, 0, "createNew of a new name");
-  check(created.handle != platform::kNoFile, "createNew gives a handle");
-  platform::Opened again = platform::createNew("new.dat");
-  checkError(again.error, EEXIST, "createNew of a name that is there");
-  check(again.handle == platform::kNoFile, "a failed createNew gives no handle");
-  checkError(platform::closeFile(created.handle), 0, "closeFile");
+  platform::Result<FileHandle> created = platform::createNew("new.dat");
+  checkError(created, 0, "createNew of a new name");
+  check(created.ok() && created.value() != platform::kNoFile, "createNew gives a handle");
+  checkError(platform::createNew("new.dat"), EEXIST, "createNew of a name that is there");
+  checkError(platform::closeFile(created.value()), 0, "closeFile");
 
-  platform::Opened missing = platform::openForReading("missing.dat");
-  checkError(missing.error, ENOENT, "openForReading of a missing name");
-  check(missing.handle == platform::kNoFile, "a failed open gives no handle");
-  checkError(platform::createNew("no-such-folder\\new.dat").error, ENOENT,
+  checkError(platform::openForReading("missing.dat"), ENOENT, "openForReading of a missing name");
+  checkError(platform::createNew("no-such-folder\\new.dat"), ENOENT,
              "createNew in a missing folder");
+
+  platform::Result<platform::FileKind> file = platform::kindOf("new.dat");
+  check(file.ok() && file.value() == platform::FileKind::regular, "kindOf a file");
+  fs::create_directory("a-folder");
+  platform::Result<platform::FileKind> folder = platform::kindOf("a-folder");
+  check(folder.ok() && folder.value() == platform::FileKind::folder, "kindOf a folder");
+  checkError(platform::kindOf("missing.dat"), ENOENT, "kindOf a missing name");
 }
 
 void checkWriteAndRead() {
   const std::vector<std::uint8_t> bytes = pattern(200001);
-  platform::Opened out = platform::createNew("bytes.dat");
-  checkError(out.error, 0, "createNew");
-  checkError(platform::writeAll(out.handle, bytes.data(), bytes.size()), 0, "writeAll");
-  platform::startWriteback(out.handle, 0, bytes.size());
-  checkError(platform::syncFile(out.handle), 0, "syncFile");
-  platform::FileFacts facts;
-  checkError(platform::readFacts(out.handle, facts), 0, "readFacts");
-  check(facts.size == bytes.size(), "readFacts gives the size written");
-  checkError(platform::applyFacts(out.handle, facts), 0, "applyFacts");
-  platform::Opened source = platform::openForReading("bytes.dat");
-  int error = 0;
-  std::uint64_t copied = platform::copyInKernel(source.handle, out.handle, 10, error);
-  check(copied == 0 && error == 0, "copyInKernel leaves the copy to the caller");
-  check(!platform::shareBlocks(source.handle, out.handle), "shareBlocks leaves it to the caller");
-  platform::closeFile(source.handle);
-  checkError(platform::closeFile(out.handle), 0, "closeFile after writing");
+  platform::Result<FileHandle> created = platform::createNew("bytes.dat");
+  checkError(created, 0, "createNew");
+  const FileHandle out = created.value();
+  checkError(platform::writeAll(out, bytes.data(), bytes.size()), 0, "writeAll");
+  platform::startWriteback(out, 0, bytes.size());
+  checkError(platform::syncFile(out), 0, "syncFile");
+  platform::Result<platform::FileFacts> facts = platform::readFacts(out);
+  checkError(facts, 0, "readFacts");
+  check(facts.ok() && facts.value().size == bytes.size(), "readFacts gives the size written");
+  checkError(platform::applyFacts(out, facts.value()), 0, "applyFacts");
+  const FileHandle source = platform::openForReading("bytes.dat").value();
+  checkError(platform::copyInKernel(source, out, 10), platform::kNoKernelCopy,
+             "copyInKernel leaves the copy to the caller");
+  checkError(platform::shareBlocks(source, out), platform::kNoKernelCopy,
+             "shareBlocks leaves it to the caller");
+  (void)platform::closeFile(source);
+  checkError(platform::closeFile(out), 0, "closeFile after writing");
 
   check(readFile("bytes.dat") == bytes, "readSome gives back every byte as written");
   check(fs::file_size("bytes.dat") == bytes.size(), "the file on disk is as long as written");
 
-  platform::Opened in = platform::openForReading("bytes.dat");
+  const FileHandle in = platform::openForReading("bytes.dat").value();
   std::uint8_t buffer[10];
-  check(platform::readSome(in.handle, buffer, 0, error) == 0, "readSome of no bytes gives 0");
+  platform::Result<std::size_t> none = platform::readSome(in, buffer, 0);
+  check(none.ok() && none.value() == 0, "readSome of no bytes gives 0");
   std::vector<std::uint8_t> rest(bytes.size() + 10);
-  std::int64_t got = platform::readSome(in.handle, rest.data(), rest.size(), error);
-  check(got > 0 && got <= static_cast<std::int64_t>(bytes.size()), "readSome reads some");
-  while (got > 0) {
-    got = platform::readSome(in.handle, rest.data(), rest.size(), error);
+  platform::Result<std::size_t> got = platform::readSome(in, rest.data(), rest.size());
+  check(got.ok() && got.value() > 0 && got.value() <= bytes.size(), "readSome reads some");
+  while (got.ok() && got.value() > 0) {
+    got = platform::readSome(in, rest.data(), rest.size());
   }
-  check(got == 0 && error == 0, "readSome gives 0 at the end of the file");
-  platform::closeFile(in.handle);
+  check(got.ok() && got.value() == 0, "readSome gives 0 at the end of the file");
+  (void)platform::closeFile(in);
 }
 
 void checkRenameLinkRemove() {
@@ -226,17 +232,20 @@ void checkRenameLinkRemove() {
   check(!exists("second-name.dat"), "removeFile takes the name away");
   check(readFile("old.dat") == pattern(3000), "removing one name keeps the other");
   checkError(platform::removeFile("second-name.dat"), 0, "removeFile of a missing name");
+  fs::create_directory("levelhealth.dat");
+  checkError(platform::removeFile("levelhealth.dat"), EISDIR, "removeFile of a folder");
+  check(fs::is_directory("levelhealth.dat"), "a folder is not removed as a file");
 
   // As on POSIX, a file that is open can be removed and replaced.
-  platform::Opened reading = platform::openForReading("old.dat");
+  const FileHandle reading = platform::openForReading("old.dat").value();
   checkError(platform::removeFile("old.dat"), 0, "removeFile of an open file");
-  platform::closeFile(reading.handle);
+  (void)platform::closeFile(reading);
   check(!exists("old.dat"), "an open file removed is gone once closed");
   writeFile("target.dat", pattern(5));
   writeFile("source.dat", pattern(6));
-  platform::Opened writing = platform::openForReading("source.dat");
+  const FileHandle writing = platform::openForReading("source.dat").value();
   checkError(platform::renameOver("source.dat", "target.dat"), 0, "renameOver of an open file");
-  platform::closeFile(writing.handle);
+  (void)platform::closeFile(writing);
   check(readFile("target.dat") == pattern(6), "an open file renamed over has its bytes");
 
   checkError(platform::syncFolder("."), 0, "syncFolder");
@@ -244,11 +253,16 @@ void checkRenameLinkRemove() {
 }
 
 void checkLock() {
-  check(platform::lockCurrentFolder() == platform::FolderLock::held, "lockCurrentFolder");
+  check(lockHere() == 0, "lockFolder");
+  check(lockHere() == 0, "lockFolder of a folder this process holds");
   check(exists("level.dat.lock"), "the lock is a file in the folder");
-  checkError(platform::openForReading("level.dat.lock").error, EACCES,
+  checkError(platform::openForReading("level.dat.lock"), EACCES,
              "the lock file shares with no one");
   check(runSelf(L"try-lock", fs::current_path()) == 1, "a second process finds the lock busy");
+  fs::create_directory("world-folder");
+  checkError(platform::lockFolder("world-folder", "level.dat.lock"), 0,
+             "lockFolder of another folder");
+  check(exists("world-folder\\level.dat.lock"), "the other folder's lock is a file in it");
 
   fs::create_directory("ended");
   check(runSelf(L"try-lock", "ended") == 0, "a process takes the lock of another folder");
@@ -266,26 +280,29 @@ void checkLock() {
 }
 
 void checkCleanupTable() {
-  std::vector<int> slots;
-  for (int i = 0; i < platform::kCleanupSlots; ++i) {
-    slots.push_back(platform::removeOnInterrupt("name" + std::to_string(i)));
-    check(slots.back() >= 0, "removeOnInterrupt has room for slot " + std::to_string(i));
+  std::vector<platform::CleanupEntry> entries;
+  for (std::size_t i = 0; i < platform::kCleanupEntries; ++i) {
+    platform::Result<platform::CleanupEntry> entry =
+        platform::CleanupEntry::add("name" + std::to_string(i));
+    check(entry.ok(), "the cleanup list has room for entry " + std::to_string(i));
+    if (entry.ok()) {
+      entries.push_back(std::move(entry.value()));
+    }
   }
-  check(platform::removeOnInterrupt("one-too-many") == -1, "removeOnInterrupt of a full table");
-  platform::keepOnInterrupt(slots[3]);
-  check(platform::removeOnInterrupt("again") == slots[3], "a kept slot is used again");
-  check(platform::removeOnInterrupt(std::string(5000, 'x')) == -1, "a name too long is refused");
-  for (int slot : slots) {
-    platform::keepOnInterrupt(slot);
-  }
-  platform::keepOnInterrupt(-1);
-  platform::keepOnInterrupt(platform::kCleanupSlots);
+  checkError(platform::CleanupEntry::add("one-too-many"), platform::kTooManyWorkingFiles,
+             "a full cleanup list");
+  entries.erase(entries.begin() + 3);
+  checkError(platform::CleanupEntry::add("again"), 0, "an entry that went makes room");
+  checkError(platform::CleanupEntry::add(std::string(5000, 'x')), ENAMETOOLONG,
+             "a name too long is refused");
 }
 
 void checkErrorWords() {
   // The rest of the words are compared with glibc's by scripts/test-windows.
   check(platform::describeError(EEXIST) == "File exists", "describeError(EEXIST)");
   check(platform::describeError(12345) == "Unknown error 12345", "describeError of an unknown");
+  check(platform::describeError(platform::kTooManyWorkingFiles) == "too many working files",
+        "describeError of the tool's own");
 }
 
 void checkConsole() {
@@ -327,10 +344,9 @@ int waitForInterrupt() {
   for (const char* name : {"doomed-1", "doomed-2", "kept"}) {
     writeFile(name, pattern(100));
   }
-  platform::removeOnInterrupt("doomed-1");
-  int kept = platform::removeOnInterrupt("kept");
-  platform::removeOnInterrupt("doomed-2");
-  platform::keepOnInterrupt(kept);
+  platform::Result<platform::CleanupEntry> first = platform::CleanupEntry::add("doomed-1");
+  { platform::Result<platform::CleanupEntry> kept = platform::CleanupEntry::add("kept"); }
+  platform::Result<platform::CleanupEntry> second = platform::CleanupEntry::add("doomed-2");
   writeFile("ready", {});
   ::Sleep(30000);
   return 3;  // no interrupt came
@@ -338,19 +354,19 @@ int waitForInterrupt() {
 
 // Writes size bytes into a new file and prints what became of it.
 int writeBytes(const std::string& name, std::size_t size) {
-  platform::Opened out = platform::createNew(name);
-  if (out.error != 0) {
-    std::printf("create: %s\n", platform::describeError(out.error).c_str());
+  platform::Result<FileHandle> out = platform::createNew(name);
+  if (!out.ok()) {
+    std::printf("create: %s\n", platform::describeError(out.error()).c_str());
     return 1;
   }
   std::vector<std::uint8_t> bytes = pattern(size);
-  int error = platform::writeAll(out.handle, bytes.data(), bytes.size());
-  if (error == 0) {
-    error = platform::syncFile(out.handle);
+  platform::Status written = platform::writeAll(out.value(), bytes.data(), bytes.size());
+  if (written.ok()) {
+    written = platform::syncFile(out.value());
   }
-  platform::closeFile(out.handle);
-  std::printf("write: %s\n", platform::describeError(error).c_str());
-  return error == 0 ? 0 : 1;
+  (void)platform::closeFile(out.value());
+  std::printf("write: %s\n", platform::describeError(written.error()).c_str());
+  return written.ok() ? 0 : 1;
 }
 
 }  // namespace
@@ -362,13 +378,13 @@ int main(int argc, char** argv) {
     return runChecks();
   }
   if (mode == "try-lock") {
-    return static_cast<int>(lockCode(platform::lockCurrentFolder()));
+    return static_cast<int>(lockHere());
   }
   if (mode == "hold-lock") {
-    platform::FolderLock lock = platform::lockCurrentFolder();
+    DWORD lock = lockHere();
     writeFile("holding", {});
     ::Sleep(30000);
-    return static_cast<int>(lockCode(lock));
+    return static_cast<int>(lock);
   }
   if (mode == "wait-for-interrupt") {
     return waitForInterrupt();
@@ -390,7 +406,9 @@ int main(int argc, char** argv) {
                                                   {"ENAMETOOLONG", ENAMETOOLONG},
                                                   {"EROFS", EROFS},
                                                   {"ENOMEM", ENOMEM},
-                                                  {"EIO", EIO}};
+                                                  {"EIO", EIO},
+                                                  {"EISDIR", EISDIR},
+                                                  {"ENOTDIR", ENOTDIR}};
     for (const auto& [name, error] : errors) {
       std::printf("%s %s\n", name, platform::describeError(error).c_str());
     }

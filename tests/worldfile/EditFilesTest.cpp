@@ -1,4 +1,4 @@
-#include "worldfile/WorkingFiles.h"
+#include "worldfile/EditFiles.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -11,7 +11,7 @@ namespace {
 
 using Files = std::map<std::string, Bytes>;
 
-class WorkingFilesTest : public ::testing::Test {
+class EditFilesTest : public ::testing::Test {
  protected:
   ScratchFolder folder;
   InsideFolder inside{folder};
@@ -25,53 +25,7 @@ EditFiles::PassBody copyAll() {
   };
 }
 
-TEST_F(WorkingFilesTest, StartCopyCopiesTheWorldAndCountsItsBytes) {
-  Bytes world = toBytes(std::string("\x00\x01\xffworld\x03", 9));
-  folder.write("level.dat", world);
-  OrFailure<LoadedWorld> loaded = makeStartCopy();
-  ASSERT_TRUE(loaded.ok());
-  EXPECT_EQ(loaded.value().size(), 9u);
-  EXPECT_EQ(loaded.value().path(), "level.dat");
-  EXPECT_TRUE(loaded.value().syncStartCopy().isOk());
-  EXPECT_EQ(folder.files(), (Files{{"level.dat", world}, {"level.dat.copy", world}}));
-}
-
-// The kernel copies a large world a step at a time; the copy must still be every byte, the
-// last short step included.
-TEST_F(WorkingFilesTest, ALargeWorldIsCopiedWholeAcrossTheCopysSteps) {
-  Bytes world((32u << 20) + 12345);
-  for (std::size_t i = 0; i < world.size(); ++i) {
-    world[i] = static_cast<std::uint8_t>((i * 2654435761u) >> 13);
-  }
-  folder.write("level.dat", world);
-  OrFailure<LoadedWorld> loaded = makeStartCopy();
-  ASSERT_TRUE(loaded.ok());
-  EXPECT_EQ(loaded.value().size(), world.size());
-  EXPECT_TRUE(loaded.value().syncStartCopy().isOk());
-  EXPECT_TRUE(readFile(folder.path() / "level.dat.copy") == world);
-}
-
-TEST_F(WorkingFilesTest, AnEmptyWorldIsNoError) {
-  folder.write("level.dat", {});
-  OrFailure<LoadedWorld> loaded = makeStartCopy();
-  ASSERT_TRUE(loaded.ok());
-  EXPECT_EQ(loaded.value().size(), 0u);
-  EXPECT_EQ(folder.files(), (Files{{"level.dat", {}}, {"level.dat.copy", {}}}));
-}
-
-TEST_F(WorkingFilesTest, AMissingWorldLeavesAnEmptyCopyButNeverTruncatesAnEarlierOne) {
-  OrFailure<LoadedWorld> loaded = makeStartCopy();
-  ASSERT_FALSE(loaded.ok());
-  EXPECT_EQ(loaded.failure().problem, FileOutcome::Problem::cannotOpen);
-  EXPECT_EQ(loaded.failure().fileName, "level.dat");
-  EXPECT_EQ(folder.files(), (Files{{"level.dat.copy", {}}}));
-
-  folder.write("level.dat.copy", toBytes("the only backup"));
-  EXPECT_FALSE(makeStartCopy().ok());
-  EXPECT_EQ(folder.files(), (Files{{"level.dat.copy", toBytes("the only backup")}}));
-}
-
-TEST_F(WorkingFilesTest, AReplacedWorldIsTheFinishedFile) {
+TEST_F(EditFilesTest, AReplacedWorldIsTheFinishedFile) {
   folder.write("level.dat", toBytes("old world"));
   folder.write("new", toBytes("new world"));
   LoadedWorld world = loadHere();
@@ -85,7 +39,7 @@ TEST_F(WorkingFilesTest, AReplacedWorldIsTheFinishedFile) {
                                    {"work", toBytes("new world")}}));
 }
 
-TEST_F(WorkingFilesTest, AnEditRemovesItsFilesHoweverItEnds) {
+TEST_F(EditFilesTest, AnEditRemovesItsFilesHoweverItEnds) {
   folder.write("level.dat", toBytes("old world"));
   LoadedWorld world = loadHere();
   {
@@ -103,7 +57,7 @@ TEST_F(WorkingFilesTest, AnEditRemovesItsFilesHoweverItEnds) {
             (Files{{"level.dat", toBytes("old world")}, {"level.dat.copy", toBytes("old world")}}));
 }
 
-TEST_F(WorkingFilesTest, AMissingInputCreatesNothingAndSaysWhy) {
+TEST_F(EditFilesTest, AMissingInputCreatesNothingAndSaysWhy) {
   folder.write("level.dat", toBytes("old world"));
   LoadedWorld world = loadHere();
   EditFiles edit(world, "work");
@@ -116,7 +70,7 @@ TEST_F(WorkingFilesTest, AMissingInputCreatesNothingAndSaysWhy) {
 
 // A name left by a killed run, or planted, may be a second name of level.dat or a link to
 // another file of the user's: a working file made under that name must never write through it.
-TEST_F(WorkingFilesTest, WorkingFilesAreMadeAfreshNeverThroughAnExistingName) {
+TEST_F(EditFilesTest, WorkingFilesAreMadeAfreshNeverThroughAnExistingName) {
   folder.write("level.dat", toBytes("old world"));
   folder.write("elsewhere", toBytes("another file of the user's"));
   ASSERT_EQ(::link("level.dat", "hardlinked"), 0);

@@ -1,0 +1,282 @@
+// The POSIX form of FileSystem.h.
+
+#include <errno.h>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "platform/Errors.h"
+#include "platform/FileSystem.h"
+
+#if defined(__linux__)
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#endif
+
+namespace platform {
+
+namespace {
+
+int descriptor(FileHandle file) {
+  return static_cast<int>(file);
+}
+
+Status statusOf(int result) {
+  return result == 0 ? Status() : Status(Error{errno});
+}
+
+Result<FileHandle> opened(int fd) {
+  return fd < 0 ? Result<FileHandle>(Error{errno}) : Result<FileHandle>(FileHandle{fd});
+}
+
+// A file system without owners or permission bits (FAT, exFAT), or a process that may not
+// give a file away: the file keeps what it got, which is no failure.
+bool notForThisFile(int error) {
+  return error == EPERM || error == ENOTSUP || error == EOPNOTSUPP || error == ENOSYS;
+}
+
+// Errors that mean the kernel cannot copy between these two files at all, not that the copy
+// failed: no such call (older kernels, sandboxes), other file systems, files it can't handle.
+bool kernelCannotCopy(int error) {
+  return error == ENOSYS || error == EXDEV || error == EINVAL || error == EOPNOTSUPP ||
+         error == ENOTSUP || error == EBADF;
+}
+
+// Errors that mean the file system gives files no second names: FAT and exFAT (EPERM), a
+// name per file only (EMLINK), another file system (EXDEV).
+bool noSecondNames(int error) {
+  return error == EPERM || error == EMLINK || error == EXDEV || error == ENOTSUP ||
+         error == EOPNOTSUPP || error == ENOSYS;
+}
+
+// Errors that mean the file system has no locks to give.
+bool noLocks(int error) {
+  return error == ENOLCK || error == EOPNOTSUPP || error == ENOTSUP || error == ENOSYS ||
+         error == EINVAL;
+}
+
+}  // namespace
+
+Result<FileKind> kindOf(const std::string& name) {
+  struct stat status {};
+  if (::stat(name.c_str(), &status) != 0) {
+    return Error{errno};
+  }
+  if (S_ISREG(status.st_mode)) {
+    return FileKind::regular;
+  }
+  return S_ISDIR(status.st_mode) ? FileKind::folder : FileKind::other;
+}
+
+Result<FileHandle> openForReading(const std::string& name) {
+  return opened(::open(name.c_str(), O_RDONLY | O_CLOEXEC));
+}
+
+Result<FileHandle> createNew(const std::string& name) {
+  return opened(::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+}
+
+Result<std::size_t> readSome(FileHandle file, void* buffer, std::size_t size) {
+  for (;;) {
+    ssize_t got = ::read(descriptor(file), buffer, size);
+    if (got >= 0) {
+      return static_cast<std::size_t>(got);
+    }
+    if (errno != EINTR) {
+      return Error{errno};
+    }
+  }
+}
+
+Status writeAll(FileHandle file, const void* bytes, std::size_t size) {
+  const char* next = static_cast<const char*>(bytes);
+  while (size > 0) {
+    ssize_t written = ::write(descriptor(file), next, size);
+    if (written < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      return Error{errno};
+    }
+    next += written;
+    size -= static_cast<std::size_t>(written);
+  }
+  return {};
+}
+
+Status syncFile(FileHandle file) {
+#if defined(F_FULLFSYNC)
+  // On macOS fsync reaches only the drive's cache; this reaches the medium.
+  if (::fcntl(descriptor(file), F_FULLFSYNC) == 0) {
+    return {};
+  }
+#endif
+  return statusOf(::fsync(descriptor(file)));
+}
+
+void startWriteback(FileHandle file, std::uint64_t offset, std::uint64_t length) {
+#if defined(__linux__)
+  ::sync_file_range(descriptor(file), static_cast<off_t>(offset), static_cast<off_t>(length),
+                    SYNC_FILE_RANGE_WRITE);
+#else
+  (void)file;
+  (void)offset;
+  (void)length;
+#endif
+}
+
+Status closeFile(FileHandle file) {
+  return statusOf(::close(descriptor(file)));
+}
+
+Result<FileFacts> readFacts(FileHandle file) {
+  struct stat status {};
+  if (::fstat(descriptor(file), &status) != 0) {
+    return Error{errno};
+  }
+  FileFacts facts;
+  facts.size = static_cast<std::uint64_t>(status.st_size);
+  facts.permissions = status.st_mode & 07777u;
+  facts.owner = status.st_uid;
+  facts.group = status.st_gid;
+  return facts;
+}
+
+Status applyFacts(FileHandle file, const FileFacts& facts) {
+  // The owner first: changing it may clear the set-id bits, which the mode then restores.
+  if (::fchown(descriptor(file), static_cast<uid_t>(facts.owner),
+               static_cast<gid_t>(facts.group)) != 0 &&
+      !notForThisFile(errno)) {
+    return Error{errno};
+  }
+  if (::fchmod(descriptor(file), static_cast<mode_t>(facts.permissions)) != 0 &&
+      !notForThisFile(errno)) {
+    return Error{errno};
+  }
+  return {};
+}
+
+Status shareBlocks(FileHandle from, FileHandle to) {
+#if defined(__linux__)
+  if (::ioctl(descriptor(to), FICLONE, descriptor(from)) == 0) {
+    return {};
+  }
+#else
+  (void)from;
+  (void)to;
+#endif
+  return Error{kNoKernelCopy};
+}
+
+Result<std::uint64_t> copyInKernel(FileHandle from, FileHandle to, std::uint64_t size) {
+#if defined(__linux__)
+  // Never ask for more than the input holds: a request past its end fails with EFBIG under a
+  // file-size limit even though every byte would fit.
+  const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(size, 1u << 30));
+  for (;;) {
+    ssize_t done = ::copy_file_range(descriptor(from), nullptr, descriptor(to), nullptr, want, 0);
+    if (done >= 0) {
+      return static_cast<std::uint64_t>(done);
+    }
+    if (errno != EINTR) {
+      return Error{kernelCannotCopy(errno) ? kNoKernelCopy : errno};
+    }
+  }
+#else
+  (void)from;
+  (void)to;
+  (void)size;
+  return Error{kNoKernelCopy};
+#endif
+}
+
+Status removeFile(const std::string& name) {
+  if (::unlink(name.c_str()) == 0 || errno == ENOENT) {
+    return {};
+  }
+  // A read-only file system refuses even a name that is not there.
+  const int error = errno;
+  struct stat status {};
+  if (::lstat(name.c_str(), &status) != 0 && errno == ENOENT) {
+    return {};
+  }
+  return Error{error};
+}
+
+Status linkFile(const std::string& existing, const std::string& newName) {
+  if (::linkat(AT_FDCWD, existing.c_str(), AT_FDCWD, newName.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+    return {};
+  }
+  return Error{noSecondNames(errno) ? kNoSecondNames : errno};
+}
+
+Status renameOver(const std::string& source, const std::string& target) {
+  return statusOf(::rename(source.c_str(), target.c_str()));
+}
+
+Status syncFolder(const std::string& folder) {
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    return Error{errno};
+  }
+  Status synced = statusOf(::fsync(fd));
+  ::close(fd);
+  return synced;
+}
+
+std::string resolveLinks(const std::string& name) {
+  struct stat status {};
+  if (::lstat(name.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) {
+    return name;
+  }
+  char* resolved = ::realpath(name.c_str(), nullptr);
+  if (resolved == nullptr) {
+    return name;
+  }
+  std::string target = resolved;
+  std::free(resolved);
+  return target;
+}
+
+Status lockFolder(const std::string& folder, const std::string& lockName) {
+  // The lock is the folder itself, so nothing is left behind; the name is the Windows form's.
+  (void)lockName;
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    return Error{errno};
+  }
+  struct stat status {};
+  if (::fstat(fd, &status) != 0) {
+    Status failed = Error{errno};
+    ::close(fd);
+    return failed;
+  }
+  // flock locks belong to an open file, so a second one of this process on the same folder
+  // would find it busy.
+  static std::vector<std::pair<dev_t, ino_t>> held;
+  const std::pair<dev_t, ino_t> identity{status.st_dev, status.st_ino};
+  if (std::find(held.begin(), held.end(), identity) != held.end()) {
+    ::close(fd);
+    return {};
+  }
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const int error = errno;
+    ::close(fd);
+    if (error == EWOULDBLOCK) {
+      return Error{kFolderInUse};
+    }
+    return noLocks(error) ? Status() : Status(Error{error});
+  }
+  // The descriptor stays open on purpose: the lock lives as long as the process, and the
+  // system drops it when the process ends, even when it is killed.
+  held.push_back(identity);
+  return {};
+}
+
+}  // namespace platform

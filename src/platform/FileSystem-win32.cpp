@@ -1,0 +1,218 @@
+// The Windows form of FileSystem.h, with Win32 calls. Files are opened with every share mode, so
+// that, as on POSIX, a file another handle has open can still be renamed, replaced or removed.
+
+#include <algorithm>
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "platform/Errors.h"
+#include "platform/FileSystem.h"
+#include "platform/Win32Errors.h"
+
+namespace platform {
+
+namespace {
+
+using win32::lastError;
+using win32::wide;
+
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+// ReadFile and WriteFile take a DWORD count; a gibibyte at a time stays well inside it.
+constexpr std::size_t kMaxTransfer = std::size_t{1} << 30;
+
+HANDLE handleOf(FileHandle file) {
+  return reinterpret_cast<HANDLE>(file);
+}
+
+FileHandle fileOf(HANDLE handle) {
+  return reinterpret_cast<FileHandle>(handle);
+}
+
+Status statusOf(BOOL succeeded) {
+  return succeeded ? Status() : Status(Error{lastError()});
+}
+
+Result<FileHandle> openWith(const std::string& name, DWORD access, DWORD disposition, DWORD flags) {
+  HANDLE handle =
+      ::CreateFileW(wide(name).c_str(), access, kShareAll, nullptr, disposition, flags, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    return Error{lastError()};
+  }
+  return fileOf(handle);
+}
+
+bool isFolder(const std::string& name) {
+  DWORD attributes = ::GetFileAttributesW(wide(name).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+}  // namespace
+
+Result<FileKind> kindOf(const std::string& name) {
+  DWORD attributes = ::GetFileAttributesW(wide(name).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    return Error{lastError()};
+  }
+  // Devices have no names in a folder on Windows; what is not a folder is a file.
+  return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? FileKind::folder : FileKind::regular;
+}
+
+Result<FileHandle> openForReading(const std::string& name) {
+  return openWith(name, GENERIC_READ, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN);
+}
+
+Result<FileHandle> createNew(const std::string& name) {
+  // CREATE_NEW fails on any existing name; the reparse-point flag keeps a symbolic link from
+  // being followed.
+  return openWith(name, GENERIC_WRITE, CREATE_NEW,
+                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT);
+}
+
+Result<std::size_t> readSome(FileHandle file, void* buffer, std::size_t size) {
+  DWORD got = 0;
+  if (!::ReadFile(handleOf(file), buffer, static_cast<DWORD>(std::min(size, kMaxTransfer)), &got,
+                  nullptr)) {
+    DWORD code = ::GetLastError();
+    if (code == ERROR_HANDLE_EOF || code == ERROR_BROKEN_PIPE) {
+      return std::size_t{0};
+    }
+    return Error{win32::errnoOf(code)};
+  }
+  return std::size_t{got};
+}
+
+Status writeAll(FileHandle file, const void* bytes, std::size_t size) {
+  const char* next = static_cast<const char*>(bytes);
+  while (size > 0) {
+    DWORD written = 0;
+    if (!::WriteFile(handleOf(file), next, static_cast<DWORD>(std::min(size, kMaxTransfer)),
+                     &written, nullptr)) {
+      return Error{lastError()};
+    }
+    if (written == 0) {
+      return Error{EIO};  // a write that makes no progress would loop for ever
+    }
+    next += written;
+    size -= written;
+  }
+  return {};
+}
+
+Status syncFile(FileHandle file) {
+  return statusOf(::FlushFileBuffers(handleOf(file)));
+}
+
+void startWriteback(FileHandle file, std::uint64_t offset, std::uint64_t length) {
+  // Windows has no such hint; syncFile does all the work.
+  (void)file;
+  (void)offset;
+  (void)length;
+}
+
+Status closeFile(FileHandle file) {
+  return statusOf(::CloseHandle(handleOf(file)));
+}
+
+Result<FileFacts> readFacts(FileHandle file) {
+  LARGE_INTEGER size{};
+  if (!::GetFileSizeEx(handleOf(file), &size)) {
+    return Error{lastError()};
+  }
+  // Windows files have no permission bits or owner of this kind: a new file gets the folder's
+  // access rules, as the world file itself did.
+  FileFacts facts;
+  facts.size = static_cast<std::uint64_t>(size.QuadPart);
+  return facts;
+}
+
+Status applyFacts(FileHandle file, const FileFacts& facts) {
+  (void)file;
+  (void)facts;
+  return {};
+}
+
+Status shareBlocks(FileHandle from, FileHandle to) {
+  // Only ReFS shares blocks, through an ioctl with alignment rules of its own.
+  (void)from;
+  (void)to;
+  return Error{kNoKernelCopy};
+}
+
+Result<std::uint64_t> copyInKernel(FileHandle from, FileHandle to, std::uint64_t size) {
+  // Windows copies between handles only by block cloning on ReFS, with alignment rules of its
+  // own; the caller's buffered copy is the one way that works everywhere.
+  (void)from;
+  (void)to;
+  (void)size;
+  return Error{kNoKernelCopy};
+}
+
+Status removeFile(const std::string& name) {
+  if (::DeleteFileW(wide(name).c_str())) {
+    return {};
+  }
+  DWORD code = ::GetLastError();
+  if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) {
+    return {};
+  }
+  // Windows says only "access denied" for a folder; POSIX says what it is.
+  if (code == ERROR_ACCESS_DENIED && isFolder(name)) {
+    return Error{EISDIR};
+  }
+  return Error{win32::errnoOf(code)};
+}
+
+Status linkFile(const std::string& existing, const std::string& newName) {
+  if (::CreateHardLinkW(wide(newName).c_str(), wide(existing).c_str(), nullptr)) {
+    return {};
+  }
+  DWORD code = ::GetLastError();
+  // FAT and exFAT have no second names for a file.
+  if (code == ERROR_INVALID_FUNCTION || code == ERROR_NOT_SUPPORTED ||
+      code == ERROR_NOT_SAME_DEVICE || code == ERROR_TOO_MANY_LINKS) {
+    return Error{kNoSecondNames};
+  }
+  return Error{win32::errnoOf(code)};
+}
+
+Status renameOver(const std::string& source, const std::string& target) {
+  // The C library's rename refuses an existing target here; this replaces it in one step.
+  return statusOf(::MoveFileExW(wide(source).c_str(), wide(target).c_str(),
+                                MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
+}
+
+Status syncFolder(const std::string& folder) {
+  // NTFS journals its renames itself; Windows has no call to sync a folder.
+  (void)folder;
+  return {};
+}
+
+std::string resolveLinks(const std::string& name) {
+  return name;
+}
+
+Status lockFolder(const std::string& folder, const std::string& lockName) {
+  // A lock file no other handle may share, removed by the system when the handle closes, which
+  // it does when the process ends however it ends. The handle stays open on purpose and is not
+  // inherited by child processes.
+  const std::string path = folder == "." ? lockName : folder + "\\" + lockName;
+  static std::vector<std::wstring> held;
+  wchar_t full[MAX_PATH];
+  DWORD length = ::GetFullPathNameW(wide(path).c_str(), MAX_PATH, full, nullptr);
+  const std::wstring identity = length > 0 && length < MAX_PATH ? full : wide(path);
+  if (std::find(held.begin(), held.end(), identity) != held.end()) {
+    return {};
+  }
+  HANDLE handle = ::CreateFileW(
+      identity.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr, OPEN_ALWAYS,
+      FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    DWORD code = ::GetLastError();
+    return Error{code == ERROR_SHARING_VIOLATION ? kFolderInUse : win32::errnoOf(code)};
+  }
+  held.push_back(identity);
+  return {};
+}
+
+}  // namespace platform

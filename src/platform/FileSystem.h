@@ -1,0 +1,97 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "platform/Result.h"
+
+// The file system calls the tool makes, in the forms it needs: files opened and created exactly
+// so, syncs, replacing a file in one step, copies in the kernel and the folder lock. One form per
+// system: FileSystem-posix.cpp and FileSystem-win32.cpp mirror each other function for function.
+namespace platform {
+
+// An open file of the system: a descriptor on POSIX, a HANDLE on Windows.
+using FileHandle = std::intptr_t;
+inline constexpr FileHandle kNoFile = -1;
+
+enum class FileKind { regular, folder, other };
+
+// What name is, a symbolic link followed, without opening it: opening a FIFO or a device can
+// block or do something to the device. A name that is not there is ENOENT.
+Result<FileKind> kindOf(const std::string& name);
+
+// Opens an existing file for reading; a symbolic link is followed.
+Result<FileHandle> openForReading(const std::string& name);
+
+// Creates a new, empty file for writing. Fails with EEXIST when anything has that name, a
+// symbolic link included, which is never followed.
+Result<FileHandle> createNew(const std::string& name);
+
+// Reads up to size bytes: how many it read, 0 at the end of the file.
+Result<std::size_t> readSome(FileHandle file, void* buffer, std::size_t size);
+
+// Writes all of bytes, going on after a write that took only part of them.
+Status writeAll(FileHandle file, const void* bytes, std::size_t size);
+
+// Forces what was written to the file down to the storage device.
+Status syncFile(FileHandle file);
+
+// Asks the system to start writing bytes [offset, offset + length) of the file to the disk
+// now, without waiting. Only a hint that makes a later syncFile wait less: nothing to report.
+void startWriteback(FileHandle file, std::uint64_t offset, std::uint64_t length);
+
+// The handle is gone afterwards whatever the result: a failed close is not retried.
+Status closeFile(FileHandle file);
+
+// What an edit keeps of the world file: its permission bits and its owner.
+struct FileFacts {
+  std::uint64_t size = 0;
+  std::uint32_t permissions = 0;
+  std::int64_t owner = -1;
+  std::int64_t group = -1;
+};
+Result<FileFacts> readFacts(FileHandle file);
+
+// Gives the file the permission bits of facts, and its owner and group, where the file system
+// has them and the process may set them (elsewhere the file keeps what it got, which is no
+// error).
+Status applyFacts(FileHandle file, const FileFacts& facts);
+
+// Makes the empty file to hold all of from by sharing its blocks, where the file system can
+// (XFS, Btrfs): no bytes are copied. kNoKernelCopy where it can't, with both files as they were.
+Status shareBlocks(FileHandle from, FileHandle to);
+
+// One copy of up to size bytes from from's position to to's position inside the kernel, both
+// positions moved on: how many bytes it copied, 0 at the end of from. kNoKernelCopy when the
+// kernel cannot copy between these files (here, or any more after an earlier step); the caller
+// then goes on through its own buffers from where the positions stand.
+Result<std::uint64_t> copyInKernel(FileHandle from, FileHandle to, std::uint64_t size);
+
+// Removes a file's name; a name that is not there is no error, a folder is EISDIR.
+Status removeFile(const std::string& name);
+
+// Gives the existing file a second name, newName, in the same file system; fails with EEXIST
+// when newName is taken. A symbolic link is followed: the second name is the file's own, not
+// the link's. kNoSecondNames where the file system has no such names (FAT, exFAT).
+Status linkFile(const std::string& existing, const std::string& newName);
+
+// Replaces target by source in one step: at every instant target is either the old file or
+// the new one, never missing or half written.
+Status renameOver(const std::string& source, const std::string& target);
+
+// Makes the renames in a folder ("." for the current one) survive a power cut, where the
+// system needs that done apart from syncing the files.
+Status syncFolder(const std::string& folder);
+
+// Where name really is: the final target when it is a symbolic link, else name itself.
+std::string resolveLinks(const std::string& name);
+
+// Takes an exclusive lock on a folder ("." for the current one), held until the process ends,
+// however it ends; the Windows form holds it as the file lockName in that folder, which the
+// system removes as the process ends. kFolderInUse: another process holds it. A folder this
+// process already holds is held, and a file system that has no locks gives no error: there is
+// nothing better to do there than go on without one.
+Status lockFolder(const std::string& folder, const std::string& lockName);
+
+}  // namespace platform

@@ -1,0 +1,149 @@
+#include "worldfile/EditFiles.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <utility>
+
+#include "platform/Errors.h"
+#include "worldfile/FileCopy.h"
+#include "worldfile/FileNames.h"
+
+namespace {
+
+// Closes both streams of a pass; the input's failure is the one to tell when both failed.
+FileOutcome closeBoth(ByteStream& in, ByteStream& out) {
+  FileOutcome input = in.close();
+  FileOutcome output = out.close();
+  return input.isOk() ? output : input;
+}
+
+// The body of a pass that changes nothing: the whole input, copied.
+void copyAll(ByteStream& in, ByteStream& out) {
+  platform::Result<platform::FileFacts> facts = platform::readFacts(in.handle());
+  if (!facts.ok()) {
+    in.failWith(facts.error());
+    return;
+  }
+  copyWholeFile(in, out, facts.value().size);
+}
+
+std::string folderOf(const std::string& path) {
+  std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  return folder.empty() ? std::string(".") : folder.string();
+}
+
+}  // namespace
+
+EditFiles::EditFiles(LoadedWorld& world, std::string finishedFile)
+    : world_(world), finishedFile_(std::move(finishedFile)) {}
+
+OrFailure<WorkingFile*> EditFiles::fileNamed(const std::string& name) {
+  auto known = std::find_if(files_.begin(), files_.end(),
+                            [&](const WorkingFile& file) { return file.name() == name; });
+  if (known != files_.end()) {
+    return &*known;
+  }
+  OrFailure<WorkingFile> claimed = WorkingFile::claim(name);
+  if (!claimed.ok()) {
+    return claimed.failure();
+  }
+  files_.push_back(std::move(claimed.value()));
+  return &files_.back();
+}
+
+FileOutcome EditFiles::runPass(const std::string& input, const std::string& output,
+                               const PassBody& body) {
+  return runPassInto(input, output, body, output == finishedFile_);
+}
+
+// A file that must be on the disk (one that becomes the world) is written out as it is written
+// and synced before it is closed.
+FileOutcome EditFiles::runPassInto(const std::string& input, const std::string& output,
+                                   const PassBody& body, bool sync) {
+  OrFailure<ByteStream> in = ByteStream::openForReading(input);
+  if (!in.ok()) {
+    return in.failure();
+  }
+  OrFailure<WorkingFile*> file = fileNamed(output);
+  if (!file.ok()) {
+    return file.failure();
+  }
+  OrFailure<ByteStream> out = file.value()->create(world_.facts());
+  if (!out.ok()) {
+    return out.failure();
+  }
+  if (sync) {
+    out.value().startWritebackAsWritten();
+  }
+  body(in.value(), out.value());
+  if (sync) {
+    out.value().syncToDisk();
+  }
+  return closeBoth(in.value(), out.value());
+}
+
+FileOutcome EditFiles::copyPass(const std::string& input, const std::string& output) {
+  // The finished file is synced as its own file: a second name of an unsynced one is not.
+  if (output == finishedFile_) {
+    return runPass(input, output, copyAll);
+  }
+  return secondNameOrCopy(input, output, false);
+}
+
+// Where the file system has no second names for a file (FAT and exFAT drives), output is a copy
+// of input instead, synced when it must be on the disk.
+FileOutcome EditFiles::secondNameOrCopy(const std::string& input, const std::string& output,
+                                        bool syncCopy) {
+  OrFailure<WorkingFile*> file = fileNamed(output);
+  if (!file.ok()) {
+    return file.failure();
+  }
+  FileOutcome linked = file.value()->linkTo(input);
+  if (linked.isOk() || linked.error != platform::kNoSecondNames) {
+    return linked;
+  }
+  return runPassInto(input, output, copyAll, syncCopy);
+}
+
+FileOutcome EditFiles::replaceWorld() {
+  const std::string staged = world_.path() + files::kStagedSuffix;
+  // The finished file was synced when its pass ended, so a second name of it is the whole new
+  // world on the disk: no third copy to write.
+  if (FileOutcome stagedWorld = secondNameOrCopy(finishedFile_, staged, true);
+      !stagedWorld.isOk()) {
+    return stagedWorld;
+  }
+  if (FileOutcome synced = world_.syncStartCopy(); !synced.isOk()) {
+    return synced;
+  }
+  OrFailure<WorkingFile*> stagedFile = fileNamed(staged);
+  if (FileOutcome replaced = stagedFile.value()->renameOver(world_.path(), files::kWorld);
+      !replaced.isOk()) {
+    return replaced;
+  }
+  // The world is already the new one; a failed folder sync only weakens power-cut safety.
+  (void)platform::syncFolder(folderOf(world_.path()));
+  return FileOutcome::ok();
+}
+
+FileOutcome EditFiles::remove(const std::string& name) {
+  auto known = std::find_if(files_.begin(), files_.end(),
+                            [&](const WorkingFile& file) { return file.name() == name; });
+  if (known == files_.end()) {
+    return FileOutcome::ok();
+  }
+  FileOutcome removed = known->remove();
+  files_.erase(known);
+  return removed;
+}
+
+FileOutcome EditFiles::removeAll() {
+  FileOutcome first = FileOutcome::ok();
+  while (!files_.empty()) {
+    FileOutcome removed = remove(files_.front().name());
+    if (first.isOk()) {
+      first = removed;
+    }
+  }
+  return first;
+}

@@ -1,0 +1,126 @@
+#include "worldfile/StartCopy.h"
+
+#include <cerrno>
+#include <utility>
+
+#include "platform/Errors.h"
+#include "worldfile/FileCopy.h"
+#include "worldfile/FileNames.h"
+#include "worldfile/WorkingFile.h"
+
+namespace {
+
+void markMissingWorld() {
+  platform::Result<platform::FileHandle> marker = platform::createNew(files::kStartCopy);
+  if (marker.ok()) {
+    (void)platform::closeFile(marker.value());
+  }
+}
+
+FileOutcome worldUnreadable(int error) {
+  return FileOutcome::failure(FileOutcome::Problem::readFailed, files::kWorld, error);
+}
+
+// Why level.dat can't be loaded before it is even opened, if it can't: a FIFO or a device
+// could block the tool or be changed by opening it, and a folder is not a world on any system.
+std::optional<FileOutcome> refusalByKind() {
+  platform::Result<platform::FileKind> kind = platform::kindOf(files::kWorld);
+  if (!kind.ok()) {
+    return std::nullopt;  // opening it tells why
+  }
+  switch (kind.value()) {
+    case platform::FileKind::regular:
+      return std::nullopt;
+    case platform::FileKind::folder:
+      return worldUnreadable(EISDIR);
+    case platform::FileKind::other:
+      return worldUnreadable(platform::kNotARegularFile);
+  }
+  return std::nullopt;
+}
+
+// Writes the copy; its stream, open, once every byte is written out, or why not.
+OrFailure<ByteStream> writeStartCopy(ByteStream& world, const platform::FileFacts& facts,
+                                     std::uint64_t& size) {
+  OrFailure<WorkingFile> copy = WorkingFile::claim(files::kStartCopy);
+  if (!copy.ok()) {
+    return copy.failure();
+  }
+  OrFailure<ByteStream> out = copy.value().create(facts);
+  if (!out.ok()) {
+    return out.failure();
+  }
+  // It is synced before level.dat is replaced: going to the disk while the summary and the
+  // edit are made, it leaves that sync little to wait for.
+  out.value().startWritebackAsWritten();
+  size = copyWholeFile(world, out.value(), facts.size);
+  // The rest written out from now on. This also hands the stream's last bytes to the system,
+  // so a failed write shows now.
+  out.value().startWriteback();
+  FileOutcome read = world.close();
+  FileOutcome written = out.value().outcome();
+  if (!read.isOk() || !written.isOk()) {
+    // Part of the world is no way back, and the user is told to restore from this file; the
+    // working file removes it as it goes.
+    (void)out.value().close();
+    return read.isOk() ? written : read;
+  }
+  copy.value().keep();
+  return std::move(out.value());
+}
+
+}  // namespace
+
+LoadedWorld::LoadedWorld(std::uint64_t size, platform::FileFacts facts, std::string path,
+                         ByteStream startCopy)
+    : size_(size), facts_(facts), path_(std::move(path)), startCopy_(std::move(startCopy)) {}
+
+LoadedWorld::~LoadedWorld() {
+  if (startCopy_) {
+    (void)startCopy_->close();
+  }
+}
+
+FileOutcome LoadedWorld::syncStartCopy() {
+  if (!startCopy_) {
+    return FileOutcome::ok();
+  }
+  startCopy_->syncToDisk();
+  FileOutcome synced = startCopy_->close();
+  startCopy_.reset();
+  return synced;
+}
+
+FileOutcome LoadedWorld::removeStartCopy() {
+  if (startCopy_) {
+    (void)startCopy_->close();
+    startCopy_.reset();
+  }
+  if (platform::Status removed = platform::removeFile(files::kStartCopy); !removed.ok()) {
+    return FileOutcome::failure(FileOutcome::Problem::cannotRemove, files::kStartCopy,
+                                removed.error());
+  }
+  return FileOutcome::ok();
+}
+
+OrFailure<LoadedWorld> makeStartCopy() {
+  if (std::optional<FileOutcome> refused = refusalByKind()) {
+    return *refused;
+  }
+  OrFailure<ByteStream> in = ByteStream::openForReading(files::kWorld);
+  if (!in.ok()) {
+    markMissingWorld();
+    return in.failure();
+  }
+  platform::Result<platform::FileFacts> facts = platform::readFacts(in.value().handle());
+  if (!facts.ok()) {
+    return worldUnreadable(facts.error());
+  }
+  std::uint64_t size = 0;
+  OrFailure<ByteStream> copy = writeStartCopy(in.value(), facts.value(), size);
+  if (!copy.ok()) {
+    return copy.failure();
+  }
+  return LoadedWorld(size, facts.value(), platform::resolveLinks(files::kWorld),
+                     std::move(copy.value()));
+}

@@ -1,0 +1,100 @@
+#include "worldfile/WorkingFile.h"
+
+#include <utility>
+
+WorkingFile::WorkingFile(std::string name, platform::CleanupEntry cleanup)
+    : name_(std::move(name)), cleanup_(std::move(cleanup)) {}
+
+OrFailure<WorkingFile> WorkingFile::claim(std::string name) {
+  platform::Result<platform::CleanupEntry> cleanup = platform::CleanupEntry::add(name);
+  if (!cleanup.ok()) {
+    return FileOutcome::failure(FileOutcome::Problem::cannotCreate, name, cleanup.error());
+  }
+  return WorkingFile(std::move(name), std::move(cleanup.value()));
+}
+
+WorkingFile::WorkingFile(WorkingFile&& other) noexcept
+    : name_(std::move(other.name_)),
+      cleanup_(std::move(other.cleanup_)),
+      made_(std::exchange(other.made_, false)) {
+  other.cleanup_.reset();
+}
+
+WorkingFile& WorkingFile::operator=(WorkingFile&& other) noexcept {
+  if (this != &other) {
+    (void)remove();
+    name_ = std::move(other.name_);
+    cleanup_ = std::move(other.cleanup_);
+    other.cleanup_.reset();
+    made_ = std::exchange(other.made_, false);
+  }
+  return *this;
+}
+
+WorkingFile::~WorkingFile() {
+  // A failure here has no one left to tell; the dialogue removes its files itself where a
+  // failure can still be told.
+  (void)remove();
+}
+
+FileOutcome WorkingFile::clearName() {
+  if (platform::Status removed = platform::removeFile(name_); !removed.ok()) {
+    return FileOutcome::failure(FileOutcome::Problem::cannotRemove, name_, removed.error());
+  }
+  return FileOutcome::ok();
+}
+
+OrFailure<ByteStream> WorkingFile::create(const platform::FileFacts& facts) {
+  if (FileOutcome cleared = clearName(); !cleared.isOk()) {
+    return cleared;
+  }
+  platform::Result<platform::FileHandle> created = platform::createNew(name_);
+  if (!created.ok()) {
+    return FileOutcome::failure(FileOutcome::Problem::cannotCreate, name_, created.error());
+  }
+  made_ = true;
+  ByteStream stream = ByteStream::writingTo(created.value(), name_);
+  if (platform::Status applied = platform::applyFacts(created.value(), facts); !applied.ok()) {
+    // Without the world's permissions and owner it is not the file asked for: it goes again.
+    (void)stream.close();
+    (void)remove();
+    return FileOutcome::failure(FileOutcome::Problem::cannotCreate, name_, applied.error());
+  }
+  return stream;
+}
+
+FileOutcome WorkingFile::linkTo(const std::string& existing) {
+  if (FileOutcome cleared = clearName(); !cleared.isOk()) {
+    return cleared;
+  }
+  if (platform::Status linked = platform::linkFile(existing, name_); !linked.ok()) {
+    return FileOutcome::failure(FileOutcome::Problem::cannotCreate, name_, linked.error());
+  }
+  made_ = true;
+  return FileOutcome::ok();
+}
+
+FileOutcome WorkingFile::renameOver(const std::string& target, const std::string& targetShownAs) {
+  if (platform::Status renamed = platform::renameOver(name_, target); !renamed.ok()) {
+    return FileOutcome::failure(FileOutcome::Problem::cannotReplace, targetShownAs,
+                                renamed.error());
+  }
+  keep();
+  return FileOutcome::ok();
+}
+
+void WorkingFile::keep() {
+  made_ = false;
+  cleanup_.reset();
+}
+
+FileOutcome WorkingFile::remove() {
+  if (!made_) {
+    cleanup_.reset();
+    return FileOutcome::ok();
+  }
+  FileOutcome removed = clearName();
+  made_ = false;
+  cleanup_.reset();
+  return removed;
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <string>
+
+#include "GameNames.h"
+
+#ifndef ZORV_VERSION
+#error "the tests' build must pass the project version as ZORV_VERSION"
+#endif
+
+// What --help and --version print, written out here apart from the tool's code, so that every
+// byte of them is checked. The build passes the project's version to the tests, as it makes the
+// tool's version header from it.
+inline const std::string kUsage =
+    "Usage: zorv-inventory-editor [--help | --version | --names]\n"
+    "\n"
+    "Shows and edits level.dat, the saved world file of the game ZORV, in the\n"
+    "current folder. Run it without arguments in a folder that holds a copy of\n"
+    "level.dat and answer its questions: it shows a summary of the world, then\n"
+    "sets the player's health, switches the game mode, or changes inventory slots.\n"
+    "\n"
+    "Files, all in the current folder:\n"
+    "  level.dat        the world; a finished edit replaces it in one step\n"
+    "  level.dat.copy   made at every start: the world as loaded, your way back\n"
+    "                   (cp level.dat.copy level.dat)\n"
+    "  levelhealth.dat, level.dat.gametypechanger, level.dat.countfinder,\n"
+    "  level.dat.USETHISONEMAN, level.dat.backup, level.dat.replacing\n"
+    "                   an edit's working files, removed by the time it ends\n"
+    "\n"
+    "Options:\n"
+    "  -h, --help       print this help and exit\n"
+    "      --version    print the version and exit\n"
+    "      --names      list the block and item names you can type, with their\n"
+    "                   ids, and exit\n"
+    "\n"
+    "The manual: man zorv-inventory-editor\n";
+
+inline const std::string kVersion = "zorv-inventory-editor " ZORV_VERSION "\n";
