@@ -1,21 +1,25 @@
 // Throughput of one full streaming pass over a large, page-cached world, side by side with a
-// plain block copy of the same file in the same run.
+// plain block copy of the same file in the same run: the copies, and the reading passes of the
+// slot listing and of the summary.
 //
 //   zorv-streaming-bench --folder DIR [--world-mib N] [benchmark options]
 //
-// The world (N MiB of filler, 256 by default) is generated as DIR/level.dat; the passes write
-// their outputs next to it, under the tool's own file names. At the end a table gives each
+// The world (N MiB of filler, 256 by default) is generated as DIR/level.dat, and the same in
+// today's layout as DIR/today/level.dat; the passes write their outputs next to the first, under
+// the tool's own file names. At the end a table gives each
 // pass's speed and its time relative to the plain copy: the passes that sync to disk are set
 // against a plain copy that syncs too.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <span>
@@ -24,6 +28,10 @@
 #include <vector>
 
 #include "SampleWorld.h"
+#include "console/Console.h"
+#include "inventory/NameTable.h"
+#include "inventory/SlotListing.h"
+#include "summary/WorldSummary.h"
 #include "worldfile/ByteStream.h"
 #include "worldfile/EditFiles.h"
 #include "worldfile/FileNames.h"
@@ -34,6 +42,10 @@
 namespace {
 
 std::uint64_t worldBytes = 0;
+// Today's layout, for the summary, in a folder of its own below the world's.
+const std::string kTodayFolder = "today";
+std::uint64_t todayWorldBytes = 0;
+std::string startFolder;
 
 [[noreturn]] void die(const std::string& why);
 
@@ -113,12 +125,12 @@ void runPass(benchmark::State& state, const std::string& output, Pass pass) {
       static_cast<std::int64_t>(static_cast<std::uint64_t>(state.iterations()) * worldBytes));
 }
 
-// Slots 9 to 44, the whole backpack, chosen with value bytes of the given length.
-using SlotValues = std::array<ValueBytes, 46>;
-SlotValues backpack(std::size_t length) {
+// Slots 9 to 44, the whole backpack, chosen.
+using SlotValues = std::array<NewValue, 46>;
+SlotValues backpack() {
   SlotValues values{};
   for (std::size_t slot = 9; slot < 45; ++slot) {
-    values[slot] = ValueBytes{{static_cast<std::uint8_t>(slot), 0}, length};
+    values[slot] = static_cast<std::int64_t>(slot);
   }
   return values;
 }
@@ -157,17 +169,55 @@ void RewriteAfterTag(benchmark::State& state) {
   });
 }
 void RewriteSelectedCount(benchmark::State& state) {
-  const SlotValues values = backpack(1);
+  const SlotValues values = backpack();
   runPass(state, files::kCountPass, [&](EditFiles& edit) {
     expectOk(rewriteSelected(edit, files::kWorld, files::kCountPass, values, tags::kCount));
   });
 }
 void RewriteSelectedId(benchmark::State& state) {
-  const SlotValues values = backpack(2);
+  const SlotValues values = backpack();
   runPass(state, files::kBlockPass, [&](EditFiles& edit) {
     expectOk(rewriteSelected(edit, files::kWorld, files::kBlockPass, values, tags::kId));
   });
 }
+// The reading passes, which write nothing: the slot listing over the world, and the summary over
+// a world in today's layout, which has no health, so that it reads to the end.
+template <typename Read>
+void runRead(benchmark::State& state, const std::string& folder, std::uint64_t bytes, Read read) {
+  if (::chdir(folder.c_str()) != 0) {
+    die("cannot enter " + folder);
+  }
+  for (auto _ : state) {
+    read();
+  }
+  if (::chdir(startFolder.c_str()) != 0) {
+    die("cannot go back to " + startFolder);
+  }
+  state.SetBytesProcessed(
+      static_cast<std::int64_t>(static_cast<std::uint64_t>(state.iterations()) * bytes));
+}
+void ListSlots(benchmark::State& state) {
+  const NameTable names;
+  runRead(state, ".", worldBytes, [&] {
+    std::istringstream in;
+    std::ostringstream out;
+    Console console(in, out);
+    listSlots(console, names);
+    benchmark::DoNotOptimize(out.str().size());
+  });
+}
+void ScanSummary(benchmark::State& state) {
+  runRead(state, kTodayFolder, todayWorldBytes, [] {
+    OrFailure<WorldSummary> scanned = scanSummary();
+    expectOk(scanned);
+    const WorldSummary& summary = scanned.value();
+    if (summary.healthHalfHearts || !summary.spawnZ) {
+      die("the summary of today's world is not what it should be");
+    }
+    benchmark::DoNotOptimize(summary.spawnZ);
+  });
+}
+
 struct Row {
   std::string name;
   std::string against;  // the plain copy it is compared with
@@ -182,6 +232,8 @@ const std::vector<Row> kRows = {
     {"RewriteAfterTag", "PlainCopy"},
     {"RewriteSelectedCount", "PlainCopy"},
     {"RewriteSelectedId", "PlainCopy"},
+    {"ListSlots", "PlainCopy"},
+    {"ScanSummary", "PlainCopy"},
 };
 
 // Keeps the usual console output and remembers each benchmark's median seconds per pass.
@@ -242,6 +294,8 @@ BENCHMARK(StartCopyWithoutSync)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(RewriteAfterTag)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(RewriteSelectedCount)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(RewriteSelectedId)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ListSlots)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ScanSummary)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(PlainCopyAndSync)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(StartCopy)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -271,6 +325,14 @@ int main(int argc, char** argv) {
     die("cannot write the sample world");
   }
   worldBytes = *sampleWorldSize(options);
+  SampleWorldOptions today = options;
+  today.layout = WorldLayout::today;
+  const std::string todayWorld = kTodayFolder + "/" + files::kWorld;
+  if (::mkdir(kTodayFolder.c_str(), 0755) != 0 || !writeSampleWorld(todayWorld, today)) {
+    die("cannot write the sample world in today's layout");
+  }
+  todayWorldBytes = *sampleWorldSize(today);
+  startFolder = std::filesystem::current_path().string();
 
   int restCount = static_cast<int>(rest.size());
   benchmark::Initialize(&restCount, rest.data());
@@ -279,6 +341,7 @@ int main(int argc, char** argv) {
   }
   // Read once so every pass starts from the page cache.
   plainCopy(files::kWorld.c_str(), "plain.copy", false);
+  plainCopy(todayWorld.c_str(), "plain.copy", false);
   TableReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.printTable();
@@ -286,6 +349,8 @@ int main(int argc, char** argv) {
                            "level.dat.countfinder", "level.dat.USETHISONEMAN"}) {
     std::remove(name);
   }
+  std::remove(todayWorld.c_str());
+  ::rmdir(kTodayFolder.c_str());
   benchmark::Shutdown();
   return 0;
 }

@@ -1,8 +1,8 @@
 #pragma once
 
 // Shared by the fuzz targets: a private scratch folder to work in, whole-file reads and writes,
-// a failure report libFuzzer turns into a crash artifact, and a byte-at-a-time model of the
-// tag matcher, written independently of src/worldfile/TagMatcher.h.
+// a failure report libFuzzer turns into a crash artifact, and the whole tags of an input found
+// straight from the file format's rule, independently of src/worldfile/TagMatcher.h.
 
 #include <unistd.h>
 
@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,8 +20,6 @@
 namespace fuzzsupport {
 
 using Bytes = std::vector<std::uint8_t>;
-
-inline constexpr int kEnd = -1;  // what a model reader returns past the last byte
 
 // The tool works on fixed file names in the current folder, so each fuzzer moves once into a
 // fresh folder of its own. Corpus folders and -artifact_prefix must therefore be absolute paths.
@@ -120,56 +119,64 @@ inline bool contains(const Bytes& bytes, std::string_view text) {
   return std::search(bytes.begin(), bytes.end(), text.begin(), text.end(), sameByte) != bytes.end();
 }
 
-// The matching rule: count the pattern bytes matched so far; any byte that is not the next one
-// (the end marker included) starts over at zero without being looked at again.
-class ModelMatcher {
- public:
-  explicit ModelMatcher(std::string_view pattern) : pattern_(pattern) {}
-
-  bool feed(int byte) {
-    if (byte != kEnd && static_cast<std::uint8_t>(pattern_[matched_]) == byte) {
-      ++matched_;
-      if (matched_ == pattern_.size()) {
-        matched_ = 0;
-        return true;
-      }
-      return false;
-    }
-    matched_ = 0;
-    return false;
-  }
-  void reset() { matched_ = 0; }
-
- private:
-  std::string_view pattern_;
-  std::size_t matched_ = 0;
+// A whole tag of the input, found straight from the file format's rule: the name's bytes, the
+// two bytes before them its length (low byte first) and the byte before those its type.
+struct WholeTag {
+  std::size_t nameStart;
+  std::size_t valueStart;  // right after the name
+  std::uint8_t type;
 };
 
-// Reads a byte vector the way the tool reads a file: kEnd once it is used up, and ever after.
-class ModelReader {
- public:
-  explicit ModelReader(const Bytes& bytes) : bytes_(bytes) {}
+using Types = std::vector<std::uint8_t>;
+inline const Types kIntegerTypes = {1, 2, 3, 4};
 
-  int read() { return next_ < bytes_.size() ? bytes_[next_++] : kEnd; }
-
-  // Reads up to and including the end of the tag; false when the bytes ran out first.
-  bool skipPast(std::string_view tag) {
-    ModelMatcher matcher(tag);
-    for (;;) {
-      const int byte = read();
-      if (byte == kEnd) {
-        return false;
-      }
-      if (matcher.feed(byte)) {
-        return true;
-      }
+// Every whole tag of the name with one of the types, in the order their names stand.
+inline std::vector<WholeTag> wholeTags(const Bytes& bytes, std::string_view name,
+                                       const Types& types) {
+  std::vector<WholeTag> found;
+  for (std::size_t start = 3; start + name.size() <= bytes.size(); ++start) {
+    const bool typed = std::find(types.begin(), types.end(), bytes[start - 3]) != types.end();
+    if (typed && bytes[start - 2] == name.size() && bytes[start - 1] == 0 &&
+        std::equal(name.begin(), name.end(), bytes.begin() + static_cast<std::ptrdiff_t>(start),
+                   sameByte)) {
+      found.push_back({start, start + name.size(), bytes[start - 3]});
     }
   }
+  return found;
+}
 
- private:
-  const Bytes& bytes_;
-  std::size_t next_ = 0;
-};
+// The bytes of an integer tag's value: 1, 2, 4 or 8 for the types 1 to 4.
+inline std::size_t widthOf(std::uint8_t type) {
+  return std::size_t{1} << (type - 1);
+}
+
+// An integer tag's whole value, little-endian, a byte 0 to 255 and the wider types signed; none
+// when the input ends inside it.
+inline std::optional<std::int64_t> valueOf(const Bytes& bytes, const WholeTag& tag) {
+  const std::size_t width = widthOf(tag.type);
+  if (tag.valueStart + width > bytes.size()) {
+    return std::nullopt;
+  }
+  std::uint64_t bits = 0;
+  for (std::size_t i = 0; i < width; ++i) {
+    bits |= std::uint64_t{bytes[tag.valueStart + i]} << (8 * i);
+  }
+  const bool negative = tag.type > 1 && (bits >> (8 * width - 1) & 1) != 0;
+  if (negative && width < 8) {
+    bits |= ~std::uint64_t{0} << (8 * width);
+  }
+  return static_cast<std::int64_t>(bits);
+}
+
+// The little-endian bytes an integer value is written as in a tag of this width.
+inline Bytes bytesOf(std::int64_t value, std::size_t width) {
+  Bytes bytes;
+  const auto bits = static_cast<std::uint64_t>(value);
+  for (std::size_t i = 0; i < width; ++i) {
+    bytes.push_back(static_cast<std::uint8_t>(bits >> (8 * i)));
+  }
+  return bytes;
+}
 
 // Takes the leading option bytes off a fuzz input; zero once the input is used up.
 class OptionBytes {

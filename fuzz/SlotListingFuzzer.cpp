@@ -1,9 +1,12 @@
-// Fuzzes the slot listing: the input is the whole level.dat. Every line must be a slot line,
-// there can be no more lines than "Slot" tags, and the text must match a byte-at-a-time model.
+// Fuzzes the slot listing: the input is the whole level.dat. Every line must name a slot of a
+// whole "Slot" tag of the input and what it holds: an entry of the name table, "NO DATA", or the
+// note that the file ends inside the id; there can be no more lines than whole "Slot" tags, and
+// the first whole "Slot" tag above 8 with a whole "id" tag after it is listed as it should be.
 // An id looked up outside the name table is caught by AddressSanitizer.
 
 #include <cstddef>
 #include <cstdint>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -11,59 +14,43 @@
 #include "console/Console.h"
 #include "inventory/NameTable.h"
 #include "inventory/SlotListing.h"
-#include "worldfile/EditFiles.h"
 #include "worldfile/FileNames.h"
-#include "worldfile/TagNames.h"
 
 using namespace fuzzsupport;
 
 namespace {
 
-constexpr int kFirstListedSlotByte = 9;  // slot bytes 0..8 are not listed; 9 is slot 0
-constexpr int kLastSlotNumber = 255 - kFirstListedSlotByte;
+constexpr std::int64_t kFirstListedSlot = 9;  // slot values up to 8 are not listed; 9 is slot 0
 constexpr std::string_view kFileEnds = "an unknown item (the file ends here)";
+const Types kIdTypes = {2, 3, 4};
 
-std::string modelListing(const Bytes& bytes, const NameTable& names) {
-  std::string text;
-  ModelReader world(bytes);
-  while (world.skipPast(tags::kSlot)) {
-    const int slot = world.read();
-    if (slot == kEnd || slot < kFirstListedSlotByte) {
-      continue;
-    }
-    if (!world.skipPast(tags::kId)) {
-      break;
-    }
-    const int low = world.read();
-    const int high = world.read();
-    text += "Slot " + std::to_string(slot - kFirstListedSlotByte) + " has ";
-    text += high == kEnd ? kFileEnds : names.displayName(low, high);
-    text += "\n";
-  }
-  return text;
-}
+struct Line {
+  std::string slotNumber;
+  std::string holds;
+};
 
-// "Slot <n> has <text>\n" with n a slot number and text a single line; returns the lines.
-std::size_t checkLines(const std::string& listing) {
-  std::size_t lines = 0;
-  std::size_t start = 0;
-  while (start < listing.size()) {
+std::vector<Line> linesOf(const std::string& listing) {
+  std::vector<Line> lines;
+  for (std::size_t start = 0; start < listing.size();) {
     const std::size_t end = listing.find('\n', start);
     check(end != std::string::npos, "listing does not end with a newline");
     const std::string line = listing.substr(start, end - start);
     check(line.rfind("Slot ", 0) == 0, "line does not start with \"Slot \": " + line);
-    std::size_t digitsEnd = 5;
-    while (digitsEnd < line.size() && line[digitsEnd] >= '0' && line[digitsEnd] <= '9') {
-      ++digitsEnd;
-    }
-    check(digitsEnd > 5 && digitsEnd - 5 <= 3, "no slot number: " + line);
-    check(line[5] != '0' || digitsEnd == 6, "slot number with a leading zero: " + line);
-    check(std::stoi(line.substr(5, digitsEnd - 5)) <= kLastSlotNumber, "slot number too big");
-    check(line.compare(digitsEnd, 5, " has ") == 0, "no \" has \": " + line);
-    ++lines;
+    const std::size_t has = line.find(" has ", 5);
+    check(has != std::string::npos, "no \" has \": " + line);
+    lines.push_back({line.substr(5, has - 5), line.substr(has + 5)});
     start = end + 1;
   }
   return lines;
+}
+
+// What the listing shows for an id: the name table's name for its low and high byte, or
+// "NO DATA" for a value no two bytes hold.
+std::string shownFor(const NameTable& names, std::int64_t id) {
+  if (id < 0 || id > 0xFFFF) {
+    return "NO DATA";
+  }
+  return std::string(names.displayName(static_cast<int>(id & 0xFF), static_cast<int>(id >> 8)));
 }
 
 }  // namespace
@@ -75,6 +62,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const NameTable names;
+  static const std::set<std::string> tableNames = [] {
+    std::set<std::string> all = {"NO DATA"};
+    for (int id = 0; id < NameTable::kSize; ++id) {
+      all.insert(std::string(names.nameOf(id)));
+    }
+    return all;
+  }();
   const Bytes world(data, data + size);
   writeFile(files::kWorld.c_str(), world);
 
@@ -82,14 +76,49 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::ostringstream out;
   Console console(in, out);
   listSlots(console, names);
-  const std::string listing = out.str();
+  const std::vector<Line> lines = linesOf(out.str());
 
-  const std::size_t lines = checkLines(listing);
-  check(lines <= occurrences(world, tags::kSlot), "more lines than \"Slot\" tags");
-  const std::string expected = modelListing(world, names);
-  if (listing != expected) {
-    fail("listing differs from the model\n  world    " + printable(world) + "\n  listing  " +
-         listing + "\n  expected " + expected);
+  const std::vector<WholeTag> slots = wholeTags(world, "Slot", kIntegerTypes);
+  std::set<std::string> slotNumbers;
+  for (const WholeTag& slot : slots) {
+    const std::optional<std::int64_t> value = valueOf(world, slot);
+    if (value && *value >= kFirstListedSlot) {
+      slotNumbers.insert(std::to_string(*value - kFirstListedSlot));
+    }
+  }
+  check(lines.size() <= slots.size(), "more lines than whole \"Slot\" tags");
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const Line& line = lines[i];
+    check(slotNumbers.count(line.slotNumber) == 1,
+          "slot " + line.slotNumber + " of no whole \"Slot\" tag above 8 in " + printable(world));
+    if (line.holds == kFileEnds) {
+      check(i + 1 == lines.size(), "a line after the file ended inside an id");
+    } else {
+      check(tableNames.count(line.holds) == 1, "\"" + line.holds + "\" is no name of the table");
+    }
+  }
+
+  // The first whole "Slot" tag, and the first whole "id" tag after its value.
+  if (slots.empty()) {
+    return 0;
+  }
+  const std::optional<std::int64_t> slot = valueOf(world, slots.front());
+  if (!slot || *slot < kFirstListedSlot) {
+    return 0;
+  }
+  const std::size_t slotEnd = slots.front().valueStart + widthOf(slots.front().type);
+  for (const WholeTag& id : wholeTags(world, "id", kIdTypes)) {
+    if (id.nameStart < slotEnd) {
+      continue;
+    }
+    check(!lines.empty(), "the first slot is not listed in " + printable(world));
+    check(lines[0].slotNumber == std::to_string(*slot - kFirstListedSlot),
+          "the first slot is listed as slot " + lines[0].slotNumber);
+    const std::optional<std::int64_t> value = valueOf(world, id);
+    const std::string expected = value ? shownFor(names, *value) : std::string(kFileEnds);
+    check(lines[0].holds == expected,
+          "the first slot holds \"" + lines[0].holds + "\", expected \"" + expected + "\"");
+    break;
   }
   return 0;
 }

@@ -1,7 +1,12 @@
-// Fuzzes the tag matcher and the two rewriting copies against byte-at-a-time models.
+// Fuzzes the tag matcher and the two rewriting copies. What they do is checked against the whole
+// tags of the input, found straight from the file format's rule (FuzzSupport.h): the matcher
+// completes exactly those names, and a copy changes nothing but the value bytes right after the
+// whole tags it is meant to rewrite, writes there the value it is given in the tag's own width,
+// and grows only by a value the input cuts short.
 //
-// Input layout: option bytes first (which copy, which tag, the new value or slot values, and
-// whether to stretch the world across a stream buffer edge), then the world itself.
+// Input layout: option bytes first (which copy, which field, the new value or the chosen slots
+// and their values, and whether to stretch the world across a stream buffer edge), then the
+// world itself.
 
 #include <algorithm>
 #include <array>
@@ -23,134 +28,148 @@ using namespace fuzzsupport;
 
 namespace {
 
-using SlotValues = std::array<ValueBytes, 46>;
+using SlotValues = std::array<NewValue, 46>;
 
 constexpr const char* kInput = "in";
 constexpr const char* kOutput = "out";
 
-// What a model copy writes, and where it put new value bytes (indexes into the output).
-struct Expected {
-  Bytes output;
-  std::vector<std::size_t> replaced;
+// A field as the fuzzer knows it: the tool's field and, written out here, the types it may have.
+struct Field {
+  TagField field;
+  Types types;
 };
 
-Expected modelRewriteAfterTag(const Bytes& in, std::string_view tag, int value) {
-  Expected e;
-  ModelMatcher matcher(tag);
-  std::size_t next = 0;
-  while (next < in.size()) {
-    const std::uint8_t byte = in[next++];
-    e.output.push_back(byte);
-    if (matcher.feed(byte)) {
-      ++next;  // the old value, dropped even when there is none
-      e.replaced.push_back(e.output.size());
-      e.output.push_back(static_cast<std::uint8_t>(value & 0xFF));
-    }
-  }
-  return e;
+const std::array<Field, 7> kFields = {{
+    {tags::kHealth, kIntegerTypes},
+    {tags::kGameType, kIntegerTypes},
+    {tags::kSlot, kIntegerTypes},
+    {tags::kCount, kIntegerTypes},
+    {tags::kId, {2, 3, 4}},
+    {tags::kSpawnX, kIntegerTypes},
+    {tags::kLevelName, {8}},
+}};
+
+// Value bytes written by a copy: where, and which value.
+struct Written {
+  std::size_t start;
+  std::size_t width;
+  std::int64_t value;
+};
+
+std::string describeWorld(const Bytes& in, const Bytes& out) {
+  return "\n  input  " + printable(in) + "\n  output " + printable(out);
 }
 
-Expected modelRewriteSelected(const Bytes& in, const SlotValues& values,
-                              std::string_view valueTag) {
-  Expected e;
-  ModelMatcher slotMatcher(tags::kSlot);
-  ModelMatcher valueMatcher(valueTag);
-  std::size_t next = 0;
-  for (;;) {
-    // The selecting search.
-    if (next >= in.size()) {
-      break;
+// The copy's output is the input with the values written over it, and nothing else: every other
+// byte is where it was, and the output is longer only by a value that runs past the input's end.
+void checkOutput(const Bytes& in, const Bytes& out, const std::vector<Written>& written,
+                 const std::string& what) {
+  std::size_t length = in.size();
+  std::vector<bool> isValue(in.size(), false);
+  for (const Written& value : written) {
+    length = std::max(length, value.start + value.width);
+    if (out.size() < value.start + value.width ||
+        !std::equal(out.begin() + static_cast<std::ptrdiff_t>(value.start),
+                    out.begin() + static_cast<std::ptrdiff_t>(value.start + value.width),
+                    bytesOf(value.value, value.width).begin())) {
+      fail(what + ": the value " + std::to_string(value.value) + " is not at byte " +
+           std::to_string(value.start) + describeWorld(in, out));
     }
-    const std::uint8_t byte = in[next++];
-    e.output.push_back(byte);
-    if (!slotMatcher.feed(byte)) {
-      continue;
+    for (std::size_t i = value.start; i < value.start + value.width && i < in.size(); ++i) {
+      isValue[i] = true;
     }
-    if (next >= in.size()) {
-      break;
-    }
-    const std::uint8_t slot = in[next++];
-    e.output.push_back(slot);
-    if (slot >= values.size() || !values[slot].isChosen()) {
-      continue;
-    }
-    // The value search.
-    valueMatcher.reset();
-    bool found = false;
-    while (!found && next < in.size()) {
-      const std::uint8_t b = in[next++];
-      e.output.push_back(b);
-      found = valueMatcher.feed(b);
-    }
-    if (!found) {
-      break;
-    }
-    for (std::size_t k = 0; k < values[slot].length; ++k) {
-      ++next;
-      e.replaced.push_back(e.output.size());
-      e.output.push_back(values[slot].bytes[k]);
-    }
-    slotMatcher.reset();
   }
-  return e;
-}
-
-// What every rewriting copy promises, checked straight against the input: bytes that were not
-// replaced are where they were, and the output grows only by replaced bytes past the input.
-void checkOnlyValuesChange(const Bytes& in, const Bytes& out, const Expected& e,
-                           const std::string& what) {
-  std::vector<bool> isReplaced(out.size() + 1, false);
-  std::size_t pastTheEnd = 0;
-  for (std::size_t index : e.replaced) {
-    if (index >= out.size()) {
-      fail(what + ": a new value byte is missing");
-    }
-    isReplaced[index] = true;
-    pastTheEnd += index >= in.size() ? 1 : 0;
-  }
-  check(out.size() == in.size() + pastTheEnd, what + ": output length " +
-                                                  std::to_string(out.size()) + " for input " +
-                                                  std::to_string(in.size()));
+  check(out.size() == length, what + ": output of " + std::to_string(out.size()) +
+                                  " bytes, expected " + std::to_string(length) +
+                                  describeWorld(in, out));
   for (std::size_t i = 0; i < in.size(); ++i) {
-    if (!isReplaced[i] && out[i] != in[i]) {
-      fail(what + ": byte " + std::to_string(i) + " changed");
+    if (!isValue[i] && out[i] != in[i]) {
+      fail(what + ": byte " + std::to_string(i) + " changed" + describeWorld(in, out));
     }
   }
 }
 
-void checkSameAsModel(const Bytes& in, const Bytes& out, const Expected& e,
-                      const std::string& what) {
-  if (out != e.output) {
-    fail(what + "\n  input    " + printable(in) + "\n  output   " + printable(out) +
-         "\n  expected " + printable(e.output));
-  }
-}
-
-// The production matcher and the model agree on every byte, the end marker included.
-void checkMatcher(std::string_view pattern, const Bytes& world) {
-  TagMatcher real(pattern);
-  ModelMatcher model(pattern);
-  for (std::size_t i = 0; i <= world.size(); ++i) {
-    const int byte = i < world.size() ? world[i] : ByteStream::kEndOfFile;
-    if (real.feed(byte) != model.feed(byte)) {
-      fail("matcher differs from the model at byte " + std::to_string(i) + " of " +
-           printable(world));
+// The first whole tag whose name starts at or after `from`.
+const WholeTag* firstFrom(const std::vector<WholeTag>& found, std::size_t from) {
+  for (const WholeTag& tag : found) {
+    if (tag.nameStart >= from) {
+      return &tag;
     }
   }
+  return nullptr;
 }
 
-// The bulk scan, over the world cut into pieces of fuzzed sizes (or in one piece when cut is
-// 0), finds the tag ends the model finds byte by byte.
-void checkScan(std::string_view pattern, const Bytes& world, std::uint8_t cut) {
-  std::vector<std::size_t> expected;
-  ModelMatcher model(pattern);
+// rewriteAfterTag writes the value after every whole tag of the field, except one whose name
+// stands inside the value bytes of the one before, which are not searched.
+std::vector<Written> valuesAfterEveryTag(const Bytes& in, const Field& field, std::int64_t value) {
+  std::vector<Written> written;
+  const std::vector<WholeTag> found = wholeTags(in, field.field.name, field.types);
+  for (const WholeTag* tag = firstFrom(found, 0); tag != nullptr;) {
+    written.push_back({tag->valueStart, widthOf(tag->type), value});
+    tag = firstFrom(found, tag->valueStart + widthOf(tag->type));
+  }
+  return written;
+}
+
+// rewriteSelected: after a whole "Slot" tag whose whole value is chosen, the first whole value
+// tag after that value gets the slot's new value; the "Slot" tags on the way are not looked at.
+std::vector<Written> valuesAfterChosenSlots(const Bytes& in, const SlotValues& values,
+                                            const Field& valueField) {
+  std::vector<Written> written;
+  const std::vector<WholeTag> slots = wholeTags(in, "Slot", kIntegerTypes);
+  const std::vector<WholeTag> valueTags = wholeTags(in, valueField.field.name, valueField.types);
+  for (const WholeTag* slot = firstFrom(slots, 0); slot != nullptr;) {
+    const std::optional<std::int64_t> slotValue = valueOf(in, *slot);
+    if (!slotValue) {
+      break;
+    }
+    std::size_t next = slot->valueStart + widthOf(slot->type);
+    const bool chosen = *slotValue >= 0 && *slotValue < static_cast<std::int64_t>(values.size()) &&
+                        values[static_cast<std::size_t>(*slotValue)];
+    if (chosen) {
+      const WholeTag* valueTag = firstFrom(valueTags, next);
+      if (valueTag == nullptr) {
+        break;
+      }
+      const std::size_t width = widthOf(valueTag->type);
+      written.push_back(
+          {valueTag->valueStart, width, *values[static_cast<std::size_t>(*slotValue)]});
+      next = valueTag->valueStart + width;
+    }
+    slot = firstFrom(slots, next);
+  }
+  return written;
+}
+
+// Fed byte by byte and scanned in pieces of fuzzed sizes (or in one piece when cut is 0), a
+// matcher completes exactly the names of the whole tags of its fields, and tells which.
+void checkMatcher(const std::vector<const Field*>& fields, const Bytes& world, std::uint8_t cut) {
+  std::vector<std::pair<std::size_t, std::string_view>> expected;
+  for (const Field* field : fields) {
+    for (const WholeTag& tag : wholeTags(world, field->field.name, field->types)) {
+      expected.emplace_back(tag.valueStart, field->field.name);
+    }
+  }
+  std::sort(expected.begin(), expected.end());
+  const TagMatcher matcherOf =
+      fields.size() == 3 ? TagMatcher({fields[0]->field, fields[1]->field, fields[2]->field})
+                         : TagMatcher(fields[0]->field);
+
+  std::vector<std::pair<std::size_t, std::string_view>> fed;
+  TagMatcher feeding = matcherOf;
   for (std::size_t i = 0; i < world.size(); ++i) {
-    if (model.feed(world[i])) {
-      expected.push_back(i);
+    if (feeding.feed(world[i])) {
+      fed.emplace_back(i + 1, fields[feeding.field()]->field.name);
     }
   }
-  std::vector<std::size_t> found;
-  TagMatcher real(pattern);
+  check(!feeding.feed(ByteStream::kEndOfFile), "the end of the file completed a tag");
+  if (fed != expected) {
+    fail("fed byte by byte, the matcher finds other tags than the whole ones in " +
+         printable(world));
+  }
+
+  std::vector<std::pair<std::size_t, std::string_view>> scanned;
+  TagMatcher scanning = matcherOf;
   std::uint32_t random = cut;
   for (std::size_t at = 0; at < world.size();) {
     random = random * 1103515245u + 12345u;
@@ -159,30 +178,32 @@ void checkScan(std::string_view pattern, const Bytes& world, std::uint8_t cut) {
         cut == 0 ? left : std::min<std::size_t>(left, 1 + (random >> 16) % (2u * cut));
     std::span<const std::uint8_t> bytes(world.data() + at, piece);
     while (!bytes.empty()) {
-      const TagMatcher::Scan scan = real.scan(bytes);
+      const TagMatcher::Scan scan = scanning.scan(bytes);
       if (scan.fed == 0 || scan.fed > bytes.size() || (!scan.matched && scan.fed != bytes.size())) {
         fail("scan fed " + std::to_string(scan.fed) + " of " + std::to_string(bytes.size()));
       }
       at += scan.fed;
       if (scan.matched) {
-        found.push_back(at - 1);
+        scanned.emplace_back(at, fields[scanning.field()]->field.name);
       }
       bytes = bytes.subspan(scan.fed);
     }
   }
-  if (found != expected) {
-    fail("scan in pieces of up to " + std::to_string(2 * cut) +
-         " finds other tags than the model in " + printable(world));
+  if (scanned != expected) {
+    fail("scanned in pieces of up to " + std::to_string(2 * cut) +
+         ", the matcher finds other tags than the whole ones in " + printable(world));
   }
 }
 
-std::string customTag(OptionBytes& options) {
+// A name of 1 to 4 bytes from the input (a 0 byte, which no name holds, becomes 1), of an
+// integer field.
+Field customField(OptionBytes& options, std::string& name) {
   const std::size_t length = 1 + options.take() % 4;
-  std::string tag;
   for (std::size_t i = 0; i < length; ++i) {
-    tag.push_back(static_cast<char>(options.take()));
+    const std::uint8_t byte = options.take();
+    name.push_back(static_cast<char>(byte == 0 ? 1 : byte));
   }
-  return tag;
+  return {{name, tags::kIntegers}, kIntegerTypes};
 }
 
 // Repeats the world until it runs a little past the stream buffer, so that tags and values
@@ -196,6 +217,14 @@ Bytes acrossBufferEdge(const Bytes& world, std::uint8_t shift) {
     stretched[i] = world[i % world.size()];
   }
   return stretched;
+}
+
+std::int64_t takeValue(OptionBytes& options) {
+  std::uint32_t bits = 0;
+  for (int i = 0; i < 4; ++i) {
+    bits = bits << 8 | options.take();
+  }
+  return static_cast<std::int32_t>(bits);
 }
 
 }  // namespace
@@ -223,88 +252,65 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool selected = (flags & 0x01) != 0;
   const bool custom = (flags & 0x02) != 0;
   const bool stretch = (flags & 0x0C) == 0x0C;  // a quarter of the runs: they are slower
-  const unsigned tagChoice = flags >> 4;
-  const std::string tag = custom ? customTag(options) : "";
+  const unsigned fieldChoice = flags >> 4;
+  std::string customName;
+  const Field chosenCustom = custom ? customField(options, customName) : kFields[0];
   const std::uint8_t shift = options.take();
 
   if (!selected) {
-    constexpr std::array<std::string_view, 7> kTags = {
-        tags::kHealth, tags::kGameType, tags::kLevelName, tags::kSpawn,
-        tags::kSlot,   tags::kCount,    tags::kId};
-    const std::string_view chosenTag = custom ? std::string_view(tag) : kTags[tagChoice % 7];
-    const std::uint8_t low = options.take();
-    const std::uint8_t high = options.take();
-    const int value = static_cast<std::int16_t>(low | high << 8);
+    const Field& field = custom ? chosenCustom : kFields[fieldChoice % (kFields.size() - 1)];
+    const std::int64_t value = takeValue(options);
     Bytes world = options.rest();
     if (stretch) {
       world = acrossBufferEdge(world, shift);
     }
 
-    checkMatcher(chosenTag, world);
-    checkScan(chosenTag, world, shift);
+    checkMatcher({&field}, world, shift);
+    checkMatcher({&kFields[2], &kFields[3], &kFields[4]}, world, shift);
+    checkMatcher({&kFields[6]}, world, 0);
     writeFile(kInput, world);
     EditFiles edit(loadedWorld(), kOutput);
     const OrFailure<std::uint64_t> rewritten =
-        rewriteAfterTag(edit, kInput, kOutput, chosenTag, value);
+        rewriteAfterTag(edit, kInput, kOutput, field.field, value);
     check(rewritten.ok(), "rewriteAfterTag failed");
     const Bytes out = readFile(kOutput);
-    const Expected e = modelRewriteAfterTag(world, chosenTag, value);
+    const std::vector<Written> written = valuesAfterEveryTag(world, field, value);
     const std::string what =
-        "rewriteAfterTag \"" + std::string(chosenTag) + "\" " + std::to_string(value);
-    checkSameAsModel(world, out, e, what);
-    checkOnlyValuesChange(world, out, e, what);
-    for (std::size_t index : e.replaced) {
-      if (out[index] != static_cast<std::uint8_t>(value)) {
-        fail(what + ": wrong new byte");
-      }
-    }
-    if (!contains(world, chosenTag)) {
-      check(out == world, what + ": a world without the tag changed");
-    }
+        "rewriteAfterTag \"" + std::string(field.field.name) + "\" " + std::to_string(value);
+    checkOutput(world, out, written, what);
+    check(rewritten.value() == written.size(), what + ": wrong number of values replaced");
     return 0;
   }
 
-  const std::string_view valueTag = custom               ? std::string_view(tag)
-                                    : tagChoice % 2 == 0 ? tags::kCount
-                                                         : tags::kId;
+  // Count or id, or a custom field.
+  const Field& valueField = custom ? chosenCustom : kFields[3 + fieldChoice % 2];
   std::uint64_t chosenMask = 0;
   for (int i = 0; i < 6; ++i) {
     chosenMask |= static_cast<std::uint64_t>(options.take()) << (8 * i);
   }
-  const std::uint8_t seed = options.take();
-  const std::uint8_t lengths = options.take();
+  const std::int64_t seed = takeValue(options);
   SlotValues values{};
   for (std::size_t slot = 0; slot < values.size(); ++slot) {
-    if ((chosenMask >> slot & 1) == 0) {
-      continue;
+    if ((chosenMask >> slot & 1) != 0) {
+      values[slot] = seed * 37 + static_cast<std::int64_t>(slot);
     }
-    const std::size_t length = valueTag == tags::kCount ? 1
-                               : valueTag == tags::kId  ? 2
-                                                        : 1 + (lengths >> (slot % 8) & 1);
-    const std::uint8_t low = static_cast<std::uint8_t>(seed + slot);
-    const std::uint8_t high = static_cast<std::uint8_t>(seed ^ slot);
-    values[slot] = ValueBytes{{low, high}, length};
   }
   Bytes world = options.rest();
   if (stretch) {
     world = acrossBufferEdge(world, shift);
   }
 
-  checkMatcher(tags::kSlot, world);
-  checkMatcher(valueTag, world);
-  checkScan(valueTag, world, seed);
+  checkMatcher({&kFields[2]}, world, shift);
+  checkMatcher({&valueField}, world, static_cast<std::uint8_t>(seed));
   writeFile(kInput, world);
   EditFiles edit(loadedWorld(), kOutput);
   const OrFailure<std::uint64_t> rewritten =
-      rewriteSelected(edit, kInput, kOutput, values, valueTag);
+      rewriteSelected(edit, kInput, kOutput, values, valueField.field);
   check(rewritten.ok(), "rewriteSelected failed");
   const Bytes out = readFile(kOutput);
-  const Expected e = modelRewriteSelected(world, values, valueTag);
-  const std::string what = "rewriteSelected \"" + std::string(valueTag) + "\"";
-  checkSameAsModel(world, out, e, what);
-  checkOnlyValuesChange(world, out, e, what);
-  if (!contains(world, tags::kSlot) || chosenMask % (std::uint64_t{1} << values.size()) == 0) {
-    check(out == world, what + ": a world without a chosen slot changed");
-  }
+  const std::vector<Written> written = valuesAfterChosenSlots(world, values, valueField);
+  const std::string what = "rewriteSelected \"" + std::string(valueField.field.name) + "\"";
+  checkOutput(world, out, written, what);
+  check(rewritten.value() == written.size(), what + ": wrong number of values replaced");
   return 0;
 }

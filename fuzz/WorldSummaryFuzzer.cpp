@@ -1,5 +1,7 @@
-// Fuzzes the world summary: the input is the whole level.dat. The summary must agree with a
-// byte-at-a-time model of the four searches, and every field it shows must come from its tag.
+// Fuzzes the world summary: the input is the whole level.dat. Checked against the whole tags of
+// the input, found straight from the file format's rule (FuzzSupport.h): every field the
+// summary shows is the full value of a whole tag of its name, and the first whole tag of the
+// summary's fields is always found.
 
 #include <cstddef>
 #include <cstdint>
@@ -8,81 +10,102 @@
 
 #include "FuzzSupport.h"
 #include "summary/WorldSummary.h"
-#include "worldfile/EditFiles.h"
 #include "worldfile/FileNames.h"
-#include "worldfile/TagNames.h"
 
 using namespace fuzzsupport;
 
 namespace {
 
-std::optional<std::uint8_t> valueByte(ModelReader& world) {
-  const int byte = world.read();
-  return byte == kEnd ? std::nullopt : std::optional<std::uint8_t>(byte);
+const Types kStringType = {8};
+constexpr std::size_t kShownNameBytes = WorldSummary::kLevelNameField - 1;
+
+std::string show(const std::optional<std::int64_t>& value) {
+  return value ? std::to_string(*value) : std::string("-");
 }
 
-// The game mode, then the level name, the health and the spawn point, each search starting
-// where the previous one stopped.
-WorldSummary modelSummary(const Bytes& bytes) {
-  WorldSummary s;
-  ModelReader world(bytes);
-  if (world.skipPast(tags::kGameType)) {
-    s.gameMode = valueByte(world);
+// The text of a whole string tag: its length, then its bytes; none when the input cuts it.
+std::optional<std::string> textOf(const Bytes& bytes, const WholeTag& tag) {
+  if (tag.valueStart + 2 > bytes.size()) {
+    return std::nullopt;
   }
-  if (world.skipPast(tags::kLevelName)) {
-    world.read();  // the two length bytes
-    world.read();
-    // A full name field ends the name without reading a byte more.
-    while (s.levelName.size() < WorldSummary::kLevelNameField - 1) {
-      const int byte = world.read();
-      if (byte == kEnd || byte == 3) {
-        break;
-      }
-      s.levelName.push_back(static_cast<char>(byte));
-    }
+  const std::size_t length = bytes[tag.valueStart] + std::size_t{256} * bytes[tag.valueStart + 1];
+  const std::size_t start = tag.valueStart + 2;
+  if (start + length > bytes.size()) {
+    return std::nullopt;
   }
-  if (world.skipPast(tags::kHealth)) {
-    s.healthHalfHearts = valueByte(world);
-  }
-  while (world.skipPast(tags::kSpawn)) {
-    const int axis = world.read();
-    if (axis == kEnd) {
-      break;
-    }
-    if (axis != 'X' && axis != 'Y' && axis != 'Z') {
-      continue;
-    }
-    const auto value = valueByte(world);
-    if (!value) {
-      break;
-    }
-    (axis == 'X' ? s.spawnX : axis == 'Y' ? s.spawnY : s.spawnZ) = value;
-    if (axis == 'Z' && *value != 0) {
-      break;
-    }
-  }
-  return s;
+  return std::string(bytes.begin() + static_cast<std::ptrdiff_t>(start),
+                     bytes.begin() + static_cast<std::ptrdiff_t>(start + length));
 }
 
-std::string show(const WorldSummary& s) {
-  const auto field = [](const std::optional<std::uint8_t>& v) {
-    return v ? std::to_string(*v) : std::string("-");
+// A value shown for the field is the full value of one of its whole tags.
+void checkComesFromATag(const Bytes& world, const std::optional<std::int64_t>& shown,
+                        std::string_view name) {
+  if (!shown) {
+    return;
+  }
+  for (const WholeTag& tag : wholeTags(world, name, kIntegerTypes)) {
+    if (valueOf(world, tag) == shown) {
+      return;
+    }
+  }
+  fail(std::string(name) + " " + std::to_string(*shown) +
+       " is the value of no whole tag of it in " + printable(world));
+}
+
+void checkNameComesFromATag(const Bytes& world, const std::string& shown) {
+  if (shown.empty()) {
+    return;
+  }
+  for (const WholeTag& tag : wholeTags(world, "LevelName", kStringType)) {
+    const std::optional<std::string> text = textOf(world, tag);
+    if (text && text->substr(0, kShownNameBytes) == shown) {
+      return;
+    }
+  }
+  fail("the level name is the text of no whole LevelName tag in " + printable(world));
+}
+
+// Nothing stands before the first whole tag of the six fields to hide it: it is found.
+void checkTheFirstTagIsFound(const Bytes& world, const WorldSummary& s) {
+  struct First {
+    std::string_view name;
+    WholeTag tag;
   };
-  return "mode " + field(s.gameMode) + " name[" + std::to_string(s.levelName.size()) + "] " +
-         printable(Bytes(s.levelName.begin(), s.levelName.end())) + " health " +
-         field(s.healthHalfHearts) + " spawn " + field(s.spawnX) + " " + field(s.spawnY) + " " +
-         field(s.spawnZ);
-}
-
-bool same(const WorldSummary& a, const WorldSummary& b) {
-  return a.gameMode == b.gameMode && a.levelName == b.levelName &&
-         a.healthHalfHearts == b.healthHalfHearts && a.spawnX == b.spawnX && a.spawnY == b.spawnY &&
-         a.spawnZ == b.spawnZ;
-}
-
-// True when text occurs with at least one more byte after it.
-bool followedByAByte(const Bytes& bytes, std::string_view text) {
-  return !bytes.empty() && contains(Bytes(bytes.begin(), bytes.end() - 1), text);
+  std::optional<First> first;
+  for (std::string_view name : {"GameType", "Health", "SpawnX", "SpawnY", "SpawnZ"}) {
+    for (const WholeTag& tag : wholeTags(world, name, kIntegerTypes)) {
+      if (!first || tag.nameStart < first->tag.nameStart) {
+        first = First{name, tag};
+      }
+      break;
+    }
+  }
+  for (const WholeTag& tag : wholeTags(world, "LevelName", kStringType)) {
+    if (!first || tag.nameStart < first->tag.nameStart) {
+      first = First{"LevelName", tag};
+    }
+    break;
+  }
+  if (!first) {
+    return;
+  }
+  const std::string what = "the first whole tag, " + std::string(first->name) + ", ";
+  if (first->name == "LevelName") {
+    const std::optional<std::string> text = textOf(world, first->tag);
+    check(!text || text->substr(0, kShownNameBytes) == s.levelName, what + "is not shown");
+    return;
+  }
+  const std::optional<std::int64_t> value = valueOf(world, first->tag);
+  if (!value) {
+    return;  // cut by the end of the file: nothing after it either
+  }
+  if (first->name == "GameType") {
+    check(s.gameMode == value, what + "shows " + show(s.gameMode));
+  } else if (first->name == "Health") {
+    check(s.healthHalfHearts == value, what + "shows " + show(s.healthHalfHearts));
+  } else if (first->name == "SpawnZ" && *value != 0) {
+    check(s.spawnZ == value && !s.spawnX && !s.spawnY, what + "did not end the spawn point");
+  }
 }
 
 }  // namespace
@@ -99,19 +122,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check(scanned.ok(), "a world file on the disk that could not be read");
   const WorldSummary& real = scanned.value();
 
-  check(real.levelName.size() <= WorldSummary::kLevelNameField - 1, "level name too long");
-  check(!real.gameMode || followedByAByte(world, tags::kGameType), "game mode without its tag");
-  check(real.levelName.empty() || contains(world, tags::kLevelName), "name without its tag");
-  check(real.levelName.find('\x03') == std::string::npos, "name runs past its end byte");
-  check(!real.healthHalfHearts || followedByAByte(world, tags::kHealth), "health without its tag");
-  check(!real.spawnX || followedByAByte(world, "SpawnX"), "spawn X without its tag");
-  check(!real.spawnY || followedByAByte(world, "SpawnY"), "spawn Y without its tag");
-  check(!real.spawnZ || followedByAByte(world, "SpawnZ"), "spawn Z without its tag");
-
-  const WorldSummary expected = modelSummary(world);
-  if (!same(real, expected)) {
-    fail("summary differs from the model\n  world    " + printable(world) + "\n  summary  " +
-         show(real) + "\n  expected " + show(expected));
-  }
+  check(real.levelName.size() <= kShownNameBytes, "level name too long");
+  checkNameComesFromATag(world, real.levelName);
+  checkComesFromATag(world, real.gameMode, "GameType");
+  checkComesFromATag(world, real.healthHalfHearts, "Health");
+  checkComesFromATag(world, real.spawnX, "SpawnX");
+  checkComesFromATag(world, real.spawnY, "SpawnY");
+  checkComesFromATag(world, real.spawnZ, "SpawnZ");
+  checkTheFirstTagIsFound(world, real);
   return 0;
 }

@@ -10,26 +10,24 @@
 
 namespace {
 
-using SlotValues = std::array<ValueBytes, kSlotTableSize>;
+using SlotValues = std::array<NewValue, kSlotTableSize>;
 
 SlotValues countValues(const PendingEdits& edits) {
   SlotValues values{};
   for (std::size_t slot = 0; slot < values.size(); ++slot) {
     if (edits.countChoice[slot] != 0) {
-      values[slot] = ValueBytes{{static_cast<std::uint8_t>(edits.countChoice[slot]), 0}, 1};
+      values[slot] = edits.countChoice[slot];
     }
   }
   return values;
 }
 
-// An id is written low byte first: a block as the id and 0, an item as its low byte and 1.
+// A block's or an item's id, written whole in the width of the tag it replaces.
 SlotValues idValues(const std::array<std::optional<int>, kSlotTableSize>& choices) {
   SlotValues values{};
   for (std::size_t slot = 0; slot < values.size(); ++slot) {
     if (choices[slot]) {
-      int id = *choices[slot];
-      values[slot] = ValueBytes{
-          {static_cast<std::uint8_t>(id & 0xFF), static_cast<std::uint8_t>((id >> 8) & 0xFF)}, 2};
+      values[slot] = *choices[slot];
     }
   }
   return values;
@@ -39,7 +37,7 @@ struct Pass {
   const std::string& input;
   const std::string& output;
   SlotValues values;
-  std::string_view valueTag;
+  TagField valueTag;
 };
 
 // The count, block and item passes in a chain, each reading the one before.

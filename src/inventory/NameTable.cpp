@@ -2,8 +2,6 @@
 
 namespace {
 
-constexpr std::string_view kNoData = "NO DATA";
-
 struct NamedId {
   int id;
   std::string_view name;

@@ -8,6 +8,8 @@ class NameTable {
  public:
   static constexpr int kSize = 512;
   static constexpr int kFirstItemId = 256;
+  // The name of the ids the game has no block or item for.
+  static constexpr std::string_view kNoData = "NO DATA";
 
   NameTable();  // builds the 512 entries once
 

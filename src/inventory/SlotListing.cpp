@@ -11,48 +11,68 @@
 
 namespace {
 
-// Slot bytes up to this one are not inventory slots the user can pick from.
-constexpr int kLastHiddenSlotByte = 8;
+// Slot values up to this one are not inventory slots the user can pick from.
+constexpr std::int64_t kLastHiddenSlot = 8;
+// Ids are shown by their low and high byte, as the name table takes them.
+constexpr std::int64_t kLargestShownId = 0xFFFF;
 
-bool skipPast(ByteStream& world, TagMatcher& matcher) {
-  matcher.reset();
-  return readPastTag(world, matcher);
+std::string_view nameFor(const NameTable& names, std::int64_t id) {
+  if (id < 0 || id > kLargestShownId) {
+    return NameTable::kNoData;
+  }
+  const auto value = static_cast<int>(id);
+  return names.displayName(value & 0xFF, value >> 8);
 }
 
 }  // namespace
 
-void listSlots(Console& console, const NameTable& names) {
+SlotScan scanSlots() {
   OrFailure<ByteStream> opened = ByteStream::openForReading(files::kWorld);
   if (!opened.ok()) {
-    console.print(describe(opened.failure()));
-    return;
+    return {{}, opened.failure()};
   }
   ByteStream& world = opened.value();
-  TagMatcher slotMatcher(tags::kSlot);
-  TagMatcher idMatcher(tags::kId);
-  while (skipPast(world, slotMatcher)) {
-    int slotByte = world.readByte();
-    if (slotByte == ByteStream::kEndOfFile || slotByte <= kLastHiddenSlotByte) {
-      continue;
+  // One matcher for both tags, so that its look-behind sees every byte; it looks for one at a
+  // time.
+  constexpr std::size_t kSlotTag = 0;
+  constexpr std::size_t kIdTag = 1;
+  TagMatcher matcher({tags::kSlot, tags::kId});
+  std::vector<ListedSlot> slots;
+  std::int64_t slot = 0;  // while an id is looked for: the slot it belongs to
+  matcher.searchOnly(kSlotTag);
+  while (readPastTag(world, matcher)) {
+    const std::optional<std::int64_t> value = readInteger(world, matcher);
+    if (matcher.field() == kIdTag) {
+      slots.push_back({slot, value});
+      matcher.searchOnly(kSlotTag);
+    } else if (value && *value > kLastHiddenSlot) {
+      slot = *value;
+      matcher.searchOnly(kIdTag);
     }
-    if (!skipPast(world, idMatcher)) {
-      break;
-    }
-    int low = world.readByte();
-    int high = world.readByte();
+  }
+  // A read that failed ends the scan where it failed; nothing after it was read.
+  return {slots, world.outcome()};
+}
+
+void printSlots(Console& console, const NameTable& names, const std::vector<ListedSlot>& slots) {
+  for (const ListedSlot& slot : slots) {
     console.print("Slot ");
-    console.printNumber(slotByte - kSlotNumberOffset);
+    console.printNumber(slot.slot - kSlotNumberOffset);
     console.print(" has ");
-    if (high == ByteStream::kEndOfFile) {
+    if (slot.id) {
+      console.print(nameFor(names, *slot.id));
+    } else {
       // The file ends inside the id: there is nothing to look up.
       console.print("an unknown item (the file ends here)");
-    } else {
-      console.print(names.displayName(low, high));
     }
     console.print("\n");
   }
-  // A read that failed ends the listing where it failed; nothing after it was read.
-  if (FileOutcome read = world.outcome(); !read.isOk()) {
-    console.print(describe(read));
+}
+
+void listSlots(Console& console, const NameTable& names) {
+  const SlotScan scan = scanSlots();
+  printSlots(console, names, scan.slots);
+  if (!scan.outcome.isOk()) {
+    console.print(describe(scan.outcome));
   }
 }

@@ -1,8 +1,35 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "worldfile/FileOutcome.h"
+
 class Console;
 class NameTable;
 
-// Lists every inventory slot of level.dat as it is now, with the name of what it holds. A file
-// that can't be read is told, and the dialogue goes on.
+// An inventory slot as the listing shows it.
+struct ListedSlot {
+  std::int64_t slot;               // the whole value of its "Slot" tag, above 8
+  std::optional<std::int64_t> id;  // the whole value of the "id" tag after it; none when the
+                                   // file ends inside it
+};
+
+// The inventory slots of level.dat as it is now (so pending edits are not shown), in the order
+// of the file: each whole "Slot" tag whose value is above 8, with the first whole "id" tag after
+// it. A "Slot" tag between the two is not listed.
+struct SlotScan {
+  std::vector<ListedSlot> slots;
+  // Not ok when level.dat could not be opened (there are no slots then) or a read failed (the
+  // slots are those before it).
+  FileOutcome outcome;
+};
+SlotScan scanSlots();
+
+// "Slot <slot number> has <what it holds>", one line for each slot.
+void printSlots(Console& console, const NameTable& names, const std::vector<ListedSlot>& slots);
+
+// Scans and prints the slots of level.dat, then, if it could not be opened or read, why; the
+// dialogue goes on.
 void listSlots(Console& console, const NameTable& names);

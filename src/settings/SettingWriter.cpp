@@ -3,10 +3,10 @@
 #include "worldfile/FileNames.h"
 #include "worldfile/TagRewriter.h"
 
-EditResult writeSetting(EditFiles& edit, const std::string& workingFile, std::string_view tag,
+EditResult writeSetting(EditFiles& edit, const std::string& workingFile, const TagField& field,
                         int value) {
   OrFailure<std::uint64_t> rewritten =
-      rewriteAfterTag(edit, files::kWorld, workingFile, tag, value);
+      rewriteAfterTag(edit, files::kWorld, workingFile, field, value);
   if (!rewritten.ok()) {
     return EditResult::failed(rewritten.failure());
   }

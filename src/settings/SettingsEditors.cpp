@@ -19,10 +19,11 @@ void refuse(Console& console, std::string_view message) {
 
 // Writes the setting; when the world has nothing to change, says so.
 EditResult writeAndTell(Console& console, EditFiles& edit, const std::string& workingFile,
-                        std::string_view tag, int value) {
-  EditResult written = writeSetting(edit, workingFile, tag, value);
+                        const TagField& field, int value) {
+  EditResult written = writeSetting(edit, workingFile, field, value);
   if (written.kind == EditResult::Kind::unchanged) {
-    refuse(console, "level.dat has no " + std::string(tag) + " value, so nothing was changed. \n");
+    refuse(console,
+           "level.dat has no " + std::string(field.name) + " value, so nothing was changed. \n");
   }
   return written;
 }

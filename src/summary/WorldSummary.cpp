@@ -9,63 +9,93 @@
 
 namespace {
 
-// Each search starts with a fresh matcher.
-bool skipPast(ByteStream& world, std::string_view tag) {
-  TagMatcher matcher(tag);
-  return readPastTag(world, matcher);
-}
+// The fields of the summary, in the order the matcher is given them.
+enum Field : std::size_t { gameType, levelName, health, spawnX, spawnY, spawnZ };
 
-std::optional<std::uint8_t> readValueByte(ByteStream& world) {
-  int byte = world.readByte();
-  if (byte == ByteStream::kEndOfFile) {
-    return std::nullopt;
-  }
-  return static_cast<std::uint8_t>(byte);
-}
-
-// The name's two length bytes are skipped; the name runs up to the type byte (3) of the tag
-// that follows it. It is cut at the end of the field or of the file.
-std::string readLevelName(ByteStream& world) {
-  constexpr int kNameEnd = 3;
-  std::string name;
-  world.readByte();
-  world.readByte();
-  while (name.size() < WorldSummary::kLevelNameField - 1) {
-    int byte = world.readByte();
-    if (byte == ByteStream::kEndOfFile || byte == kNameEnd) {
-      break;
+// A string tag's value: its length (2 bytes, low byte first), then its bytes, of which the name
+// field keeps as many as it holds. None when the file ends inside it. Its bytes go by the
+// matcher unsearched.
+std::optional<std::string> readText(ByteStream& world, TagMatcher& matcher) {
+  std::size_t length = 0;
+  for (std::size_t i = 0; i < 2; ++i) {
+    const int byte = world.readByte();
+    if (byte == ByteStream::kEndOfFile) {
+      return std::nullopt;
     }
-    name.push_back(static_cast<char>(byte));
+    matcher.pass(byte);
+    length |= static_cast<std::size_t>(byte) << (8 * i);
   }
-  return name;
+  std::string text;
+  for (std::size_t i = 0; i < length; ++i) {
+    const int byte = world.readByte();
+    if (byte == ByteStream::kEndOfFile) {
+      return std::nullopt;
+    }
+    matcher.pass(byte);
+    if (text.size() < WorldSummary::kLevelNameField - 1) {
+      text.push_back(static_cast<char>(byte));
+    }
+  }
+  return text;
 }
 
-// The spawn search goes on until a Z value that is not 0, keeping the last value of each axis.
-void readSpawnPoint(ByteStream& world, WorldSummary& summary) {
-  while (skipPast(world, tags::kSpawn)) {
-    int axis = world.readByte();
-    std::optional<std::uint8_t>* field = axis == 'X'   ? &summary.spawnX
-                                         : axis == 'Y' ? &summary.spawnY
-                                         : axis == 'Z' ? &summary.spawnZ
-                                                       : nullptr;
-    if (field == nullptr) {
-      if (axis == ByteStream::kEndOfFile) {
+// Takes each value found in turn; knows when nothing later in the file can change the summary.
+class SummaryScan {
+ public:
+  explicit SummaryScan(WorldSummary& summary) : summary_(summary) {}
+
+  bool done() const {
+    return summary_.gameMode && nameFound_ && summary_.healthHalfHearts && spawnEnded_;
+  }
+
+  void takeName(std::string name) {
+    if (!nameFound_) {
+      summary_.levelName = std::move(name);
+      nameFound_ = true;
+    }
+  }
+
+  // A player's spawn point that was never set is all zeros and stands before the world's: a
+  // SpawnZ that is not 0 is the one that ends the spawn point's search.
+  void takeInteger(std::size_t field, std::int64_t value) {
+    switch (field) {
+      case gameType:
+        takeFirst(summary_.gameMode, value);
         return;
-      }
-      continue;
-    }
-    std::optional<std::uint8_t> value = readValueByte(world);
-    if (!value) {
-      return;
-    }
-    *field = value;
-    if (axis == 'Z' && *value != 0) {
-      return;
+      case health:
+        takeFirst(summary_.healthHalfHearts, value);
+        return;
+      case spawnX:
+        takeSpawn(summary_.spawnX, value);
+        return;
+      case spawnY:
+        takeSpawn(summary_.spawnY, value);
+        return;
+      default:
+        takeSpawn(summary_.spawnZ, value);
+        spawnEnded_ = spawnEnded_ || value != 0;
+        return;
     }
   }
-}
 
-void printField(Console& console, const std::optional<std::uint8_t>& value) {
+ private:
+  static void takeFirst(std::optional<std::int64_t>& field, std::int64_t value) {
+    if (!field) {
+      field = value;
+    }
+  }
+  void takeSpawn(std::optional<std::int64_t>& axis, std::int64_t value) const {
+    if (!spawnEnded_) {
+      axis = value;
+    }
+  }
+
+  WorldSummary& summary_;
+  bool nameFound_ = false;
+  bool spawnEnded_ = false;
+};
+
+void printField(Console& console, const std::optional<std::int64_t>& value) {
   if (value) {
     console.printNumber(*value);
   } else {
@@ -75,6 +105,8 @@ void printField(Console& console, const std::optional<std::uint8_t>& value) {
 
 }  // namespace
 
+// Every whole tag of the six fields is found, and its value stepped over, however many of the
+// fields are known already; the scan stops once none can change.
 OrFailure<WorldSummary> scanSummary() {
   WorldSummary summary;
   OrFailure<ByteStream> opened = ByteStream::openForReading(files::kWorld);
@@ -82,16 +114,25 @@ OrFailure<WorldSummary> scanSummary() {
     return opened.failure();
   }
   ByteStream& world = opened.value();
-  if (skipPast(world, tags::kGameType)) {
-    summary.gameMode = readValueByte(world);
+  TagMatcher matcher({tags::kGameType, tags::kLevelName, tags::kHealth, tags::kSpawnX,
+                      tags::kSpawnY, tags::kSpawnZ});
+  SummaryScan scan(summary);
+  while (!scan.done() && readPastTag(world, matcher)) {
+    const std::size_t field = matcher.field();
+    if (field == levelName) {
+      std::optional<std::string> name = readText(world, matcher);
+      if (!name) {
+        break;
+      }
+      scan.takeName(std::move(*name));
+      continue;
+    }
+    const std::optional<std::int64_t> value = readInteger(world, matcher);
+    if (!value) {
+      break;
+    }
+    scan.takeInteger(field, *value);
   }
-  if (skipPast(world, tags::kLevelName)) {
-    summary.levelName = readLevelName(world);
-  }
-  if (skipPast(world, tags::kHealth)) {
-    summary.healthHalfHearts = readValueByte(world);
-  }
-  readSpawnPoint(world, summary);
   if (FileOutcome read = world.close(); !read.isOk()) {
     return read;
   }

@@ -1,19 +1,36 @@
 #include "worldfile/TagRewriter.h"
 
+#include <cassert>
+
 #include "worldfile/ByteStream.h"
 #include "worldfile/EditFiles.h"
 #include "worldfile/TagMatcher.h"
 #include "worldfile/TagNames.h"
 #include "worldfile/TagSearch.h"
+#include "worldfile/TagValue.h"
 
 namespace {
 
-// The old value bytes are dropped one for one, even past the end of the input.
-void replaceValue(ByteStream& in, ByteStream& out, const ValueBytes& value) {
-  for (std::size_t i = 0; i < value.length; ++i) {
-    in.readByte();
-    out.writeByte(value.bytes[i]);
+// The tag just found keeps its type, so the new value is written in the old one's width. The old
+// bytes go by the matcher unsearched and are dropped one for one, even past the end of the
+// input: the new value is always written whole.
+void replaceValue(ByteStream& in, ByteStream& out, TagMatcher& matcher, std::int64_t value) {
+  const std::array<std::uint8_t, 8> bytes = integerBytes(value);
+  const std::size_t width = tagtype::integerWidth(matcher.type());
+  for (std::size_t i = 0; i < width; ++i) {
+    matcher.pass(in.readByte());
+    out.writeByte(bytes[i]);
   }
+}
+
+// The new value for the slot, if it is chosen: slots that are negative or past the table never
+// are.
+const NewValue* chosenFor(std::span<const NewValue> newValues, std::int64_t slot) {
+  if (slot < 0 || static_cast<std::uint64_t>(slot) >= newValues.size()) {
+    return nullptr;
+  }
+  const NewValue& value = newValues[static_cast<std::size_t>(slot)];
+  return value ? &value : nullptr;
 }
 
 OrFailure<std::uint64_t> countedPass(
@@ -31,14 +48,14 @@ OrFailure<std::uint64_t> countedPass(
 }  // namespace
 
 OrFailure<std::uint64_t> rewriteAfterTag(EditFiles& files, const std::string& input,
-                                         const std::string& output, std::string_view tag,
-                                         int value) {
+                                         const std::string& output, const TagField& field,
+                                         std::int64_t value) {
+  assert(field.types.integersOnly());
   return countedPass(files, input, output, [&](ByteStream& in, ByteStream& out) {
-    const ValueBytes newValue{{static_cast<std::uint8_t>(value), 0}, 1};
-    TagMatcher matcher(tag);
+    TagMatcher matcher(field);
     std::uint64_t substitutions = 0;
     while (readPastTag(in, matcher, &out)) {
-      replaceValue(in, out, newValue);
+      replaceValue(in, out, matcher, value);
       ++substitutions;
     }
     return substitutions;
@@ -47,8 +64,9 @@ OrFailure<std::uint64_t> rewriteAfterTag(EditFiles& files, const std::string& in
 
 OrFailure<std::uint64_t> rewriteSelected(EditFiles& files, const std::string& input,
                                          const std::string& output,
-                                         std::span<const ValueBytes> newValues,
-                                         std::string_view valueTag) {
+                                         std::span<const NewValue> newValues,
+                                         const TagField& valueField) {
+  assert(valueField.types.integersOnly());
   // With no slot chosen the output is the input, byte for byte: no need to look at it.
   if (!anyChosen(newValues)) {
     FileOutcome copied = files.copyPass(input, output);
@@ -56,27 +74,30 @@ OrFailure<std::uint64_t> rewriteSelected(EditFiles& files, const std::string& in
                          : OrFailure<std::uint64_t>(copied);
   }
   return countedPass(files, input, output, [&](ByteStream& in, ByteStream& out) {
-    TagMatcher slotMatcher(tags::kSlot);
-    TagMatcher valueMatcher(valueTag);
+    // One matcher for both searches, so that its look-behind sees every byte of the input. It
+    // looks for one of the two at a time: the "Slot" tags passed while the value tag is looked
+    // for are copied without being examined.
+    constexpr std::size_t kSlotTag = 0;
+    constexpr std::size_t kValueTag = 1;
+    TagMatcher matcher({tags::kSlot, valueField});
+    matcher.searchOnly(kSlotTag);
+    std::int64_t newValue = 0;
     std::uint64_t substitutions = 0;
-    // The "Slot" matcher is back at its start after each completed match, and the value search
-    // does not feed it, so every selecting search starts afresh.
-    while (readPastTag(in, slotMatcher, &out)) {
-      int slotByte = in.readByte();
-      if (slotByte == ByteStream::kEndOfFile) {
-        break;
-      }
-      out.writeByte(slotByte);
-      if (static_cast<std::size_t>(slotByte) >= newValues.size() ||
-          !newValues[static_cast<std::size_t>(slotByte)].isChosen()) {
+    while (readPastTag(in, matcher, &out)) {
+      if (matcher.field() == kValueTag) {
+        replaceValue(in, out, matcher, newValue);
+        ++substitutions;
+        matcher.searchOnly(kSlotTag);
         continue;
       }
-      valueMatcher.reset();
-      if (!readPastTag(in, valueMatcher, &out)) {
+      const std::optional<std::int64_t> slot = readInteger(in, matcher, &out);
+      if (!slot) {
         break;
       }
-      replaceValue(in, out, newValues[static_cast<std::size_t>(slotByte)]);
-      ++substitutions;
+      if (const NewValue* chosen = chosenFor(newValues, *slot)) {
+        newValue = **chosen;
+        matcher.searchOnly(kValueTag);
+      }
     }
     return substitutions;
   });

@@ -1,54 +1,44 @@
 #pragma once
 
-#include <array>
-#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
-#include <string_view>
 
 #include "worldfile/FileOutcome.h"
+#include "worldfile/TagNames.h"
 
 class EditFiles;
 
-// The one or two bytes that replace a tag's value, low byte first; none for a slot that is not
-// chosen. This is a plain struct on purpose, not an optional: g++ 12.2 at -O2 drops stores
-// into a std::array<std::optional<ValueBytes>, 46> (its dead store elimination; correct with
-// -O1, with -fno-tree-dse and with clang). The inventory dialogues that write several slots
-// (tests/e2e/InventoryDialogTest.cpp) catch that, and only the default preset, g++ at -O2,
-// runs them that way.
-struct ValueBytes {
-  std::array<std::uint8_t, 2> bytes{};
-  std::size_t length = 0;
-
-  bool isChosen() const { return length > 0; }
-};
+// The value a slot's tag gets; none for a slot that is not chosen.
+using NewValue = std::optional<std::int64_t>;
 
 // Whether any of the values is chosen: without one, a pass changes nothing.
-inline bool anyChosen(std::span<const ValueBytes> values) {
-  for (const ValueBytes& value : values) {
-    if (value.isChosen()) {
+inline bool anyChosen(std::span<const NewValue> values) {
+  for (const NewValue& value : values) {
+    if (value) {
       return true;
     }
   }
   return false;
 }
 
-// Copies input into output, a new file of the edit, replacing the one byte after every
-// occurrence of tag by the low 8 bits of value. Every other byte is copied unchanged; an input
-// that ends right after the tag still gets the new byte, so that output is one byte longer.
-// Gives the number of bytes replaced.
+// Copies input into output, a new file of the edit, replacing the value of every whole tag of
+// field, an integer field, by value, written in the width of that tag's own type. Every other
+// byte is copied unchanged; a value cut short by the end of the input is still written whole,
+// so that output is longer. Gives the number of values replaced.
 OrFailure<std::uint64_t> rewriteAfterTag(EditFiles& files, const std::string& input,
-                                         const std::string& output, std::string_view tag,
-                                         int value);
+                                         const std::string& output, const TagField& field,
+                                         std::int64_t value);
 
-// Copies input into output, a new file of the edit; after each "Slot" tag whose slot byte is
-// chosen (its entry in newValues holds bytes; slot bytes past the end of newValues are never
-// chosen), the value bytes after the first following valueTag are replaced by that slot's new
-// bytes. "Slot" tags met while looking for the value tag are copied without being examined.
-// Gives the number of values replaced. With no slot chosen nothing is read: output is input's
-// bytes as EditFiles::copyPass gives them, a second name of input where it can.
+// Copies input into output, a new file of the edit; after each whole "Slot" tag whose value is
+// chosen (its entry in newValues holds a value: a slot value that is negative or past the end
+// of newValues is never chosen), the value of the first whole tag of valueField after it is
+// replaced by that slot's new value, in that tag's width. "Slot" tags met while looking for it
+// are copied without being examined. Gives the number of values replaced. With no slot chosen
+// nothing is read: output is input's bytes as EditFiles::copyPass gives them, a second name of
+// input where it can.
 OrFailure<std::uint64_t> rewriteSelected(EditFiles& files, const std::string& input,
                                          const std::string& output,
-                                         std::span<const ValueBytes> newValues,
-                                         std::string_view valueTag);
+                                         std::span<const NewValue> newValues,
+                                         const TagField& valueField);

@@ -3,6 +3,7 @@
 #include "Dialogue.h"
 #include "DialogueTables.h"
 #include "SampleWorld.h"
+#include "TagBuilder.h"
 #include "Transcript.h"
 
 using namespace transcript;
@@ -165,20 +166,39 @@ std::vector<Dialogue> inventoryEditDialogues() {
   {
     // Another "Slot" between the chosen slot's "Slot" and its "id": the id written is the
     // first one after the chosen slot, and the "Slot" passed over on the way selects nothing.
-    const std::string before =
-        "Count\x04Slot\x0did\x02\x00"
-        "Count\x05Slot\x0eSlot\x0fid\x03\x00"
-        "Count\x06Slot\x10id\x04\x00"s;
-    const std::string after =
-        "Count\x04Slot\x0did\x02\x00"
-        "Count\x09Slot\x0eSlot\x0fid\x01\x00"
-        "Count\x06Slot\x10id\x04\x00"s;
-    const Bytes nested = toBytes(before);
+    const auto inventory = [](int count, int id) {
+      TagBuilder tags;
+      tags.compoundListTag("Inventory", 3);
+      tags.byteTag("Count", 4).byteTag("Slot", 13).shortTag("id", 2).end();
+      tags.byteTag("Count", count).byteTag("Slot", 14).byteTag("Slot", 15).shortTag("id", id);
+      tags.end();
+      tags.byteTag("Count", 6).byteTag("Slot", 16).shortTag("id", 4).end();
+      return worldFileOf(tags);
+    };
+    const Bytes nested = inventory(5, 3);
     dialogues.push_back({"SlotTagBetweenAChosenSlotAndItsId", nested, "x n 5 Stone 9 yes x",
                          upToMenu(nothingFound(nested.size())) +
                              cycle("Slot 4 has Grass\nSlot 5 has Dirt\nSlot 7 has Cobblestone\n") +
                              kInventoryDone,
-                         worldAndCopy(toBytes(after), nested)});
+                         worldAndCopy(inventory(9, 1), nested)});
+  }
+  {
+    // The count and the id are written whole in the width of the tags the world has for them,
+    // shorts and ints here. The names that are not whole tags (in a text, inside longer names)
+    // select and take nothing.
+    const auto inventory = [](int count, int id) {
+      TagBuilder tags;
+      tags.compoundListTag("Inventory", 2);
+      tags.stringTag("CustomName", "Slot\x0a").shortTag("Count", 3).byteTag("Slots", 10);
+      tags.intTag("Slot", 9).intTag("MaxCount", 64).intTag("id", 4).end();
+      tags.shortTag("Count", count).intTag("Slot", 10).intTag("Fluid", 7).intTag("id", id).end();
+      return worldFileOf(tags);
+    };
+    const Bytes wide = inventory(2, 260);
+    dialogues.push_back({"WideTagsAreWrittenInTheirWidth", wide, "x n 1 Stone 200 yes x",
+                         upToMenu(nothingFound(wide.size())) +
+                             cycle("Slot 0 has Cobblestone\nSlot 1 has Apple\n") + kInventoryDone,
+                         worldAndCopy(inventory(200, 1), wide)});
   }
   return dialogues;
 }
@@ -219,22 +239,22 @@ std::vector<Dialogue> inventoryFailedPassDialogues() {
   const std::string kCutId = "Slot 0 has an unknown item (the file ends here)\n";
   struct Case {
     std::string name;
-    std::string world;
+    TagBuilder tags;  // the world ends right after them
     std::string input;
     std::string listing;
     std::string failedFile;
   };
   const std::vector<Case> cases = {
-      {"CountPassFails",
-       "Slot\x08"
-       "Count",
+      {"CountPassFails", TagBuilder().byteTag("Slot", 8).head(TagBuilder::kByte, "Count"),
        "x n 0 Apple 5 yes x", "", "level.dat.countfinder"},
-      {"BlockPassFails", "Slot\x09id", "x n 0 Stone 0 yes x", kCutId, "level.dat.USETHISONEMAN"},
-      {"ItemPassFails", "Slot\x09id", "x n 0 Apple 0 yes x", kCutId, "level.dat.backup"},
+      {"BlockPassFails", TagBuilder().byteTag("Slot", 9).head(TagBuilder::kShort, "id"),
+       "x n 0 Stone 0 yes x", kCutId, "level.dat.USETHISONEMAN"},
+      {"ItemPassFails", TagBuilder().byteTag("Slot", 9).head(TagBuilder::kShort, "id"),
+       "x n 0 Apple 0 yes x", kCutId, "level.dat.backup"},
   };
   std::vector<Dialogue> dialogues;
   for (const Case& c : cases) {
-    const Bytes world = toBytes(c.world);
+    const Bytes world = cutWorldFileOf(c.tags);
     SummaryLines lines = nothingFound(world.size());
     dialogues.push_back({c.name,
                          world,

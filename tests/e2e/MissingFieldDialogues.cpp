@@ -1,4 +1,4 @@
-// Worlds that lack what an editor changes: a world written by a newer version of the game,
+// Worlds that lack what an editor changes: a world written by today's version of the game,
 // which keeps the player (health, inventory) out of level.dat and has a "ForceGameType" field
 // before "GameType"; a text file; worlds where only some of the chosen slots exist. An edit
 // that finds nothing to change says so and leaves level.dat exactly as it was; one that finds
@@ -15,35 +15,26 @@ namespace {
 
 using namespace transcript;
 
-// A named tag's head: its type byte, then its name with the name's length, low byte first.
-std::string tagHead(char type, const std::string& name) {
-  return std::string{type, static_cast<char>(name.size()), '\0'} + name;
-}
-
-std::string intValue(std::uint8_t low) {
-  return std::string{static_cast<char>(low), '\0', '\0', '\0'};
-}
-
-// The little-endian named tags of a newer world: no Health, no Inventory.
-Bytes newerWorld(std::uint8_t gameType) {
-  constexpr char kInt = 3;
-  constexpr char kString = 8;
-  return toBytes(std::string("\x0a\x00\x00", 3) +  // the root compound
-                 tagHead(kInt, "ForceGameType") + intValue(gameType) + tagHead(kInt, "GameType") +
-                 intValue(gameType) + tagHead(kString, "LevelName") + std::string("\x05\x00", 2) +
-                 "Later" + tagHead(kInt, "SpawnX") + intValue(64) + tagHead(kInt, "SpawnY") +
-                 intValue(70) + tagHead(kInt, "SpawnZ") + intValue(32) + std::string(1, '\0'));
+// A world in today's layout: no Health, no Inventory.
+Bytes newerWorld(int gameType, int forceGameType = 0) {
+  return makeSampleWorld({.levelName = "Later",
+                          .gameType = gameType,
+                          .spawnX = 64,
+                          .spawnY = 70,
+                          .spawnZ = -32,
+                          .layout = WorldLayout::today,
+                          .forceGameType = forceGameType});
 }
 
 SummaryLines newerLines(const Bytes& world, const std::string& gameType) {
   SummaryLines lines = nothingFound(world.size());
   lines.levelName = "Later";
   lines.gameType = gameType;
-  // The summary looks for the spawn point after the health, and the search for a health that
-  // is not there reads to the end of the file.
-  lines.spawn = "X not found Y not found Z not found";
+  lines.spawn = "X 64 Y 70 Z -32";
   return lines;
 }
+
+const std::string kCreative = "Creative WARNING! YOU CAN'T INVENTORY EDIT IN CREATIVE! \n";
 
 Bytes withEntries(std::vector<InventoryEntry> inventory, SampleWorldOptions options = {}) {
   options.inventory = std::move(inventory);
@@ -74,14 +65,18 @@ std::vector<Dialogue> missingFieldDialogues() {
   return {
       {"NewerWorldHasNoHealth", newer, "x y Health 30 x",
        newerStart + kSettingQuestion + kHealthQuestion + kNoHealth, worldAndCopy(newer, newer)},
-      // "GameType" stands inside "ForceGameType" too, so both are set.
-      {"NewerWorldGetsBothGameTypes", newer, "x y Gamemode creative x",
+      // "GameType" inside "ForceGameType" is no tag: the game mode shown and set is GameType's,
+      // and ForceGameType stays as it was.
+      {"NewerWorldGetsOnlyItsGameType", newer, "x y Gamemode creative x",
        newerStart + kSettingQuestion + kGameModeQuestion + kGameModeDone,
        worldAndCopy(newerWorld(1), newer)},
-      {"NewerWorldShowsForceGameTypeAsTheGameMode", newerWorld(1), "x",
-       upToMenu(newerLines(newer, "Creative WARNING! YOU CAN'T INVENTORY EDIT IN CREATIVE! \n")) +
-           kInputEnded,
+      {"NewerWorldShowsGameTypeNotForceGameType", newerWorld(1), "x",
+       upToMenu(newerLines(newer, kCreative)) + kInputEnded,
        worldAndCopy(newerWorld(1), newerWorld(1))},
+      {"NewerForcedWorldKeepsForceGameType", newerWorld(1, 1), "x y Gamemode survival x",
+       upToMenu(newerLines(newer, kCreative)) + kSettingQuestion + kGameModeQuestion +
+           kGameModeDone,
+       worldAndCopy(newerWorld(0, 1), newerWorld(1, 1))},
       {"NewerWorldHasNoInventory", newer, "x n 0 Stone 5 yes x", newerStart + cycle + kNoChosenSlot,
        worldAndCopy(newer, newer)},
       // A text file, or an empty one, is no world: refused before its summary, whatever the

@@ -3,6 +3,7 @@
 #include "Dialogue.h"
 #include "DialogueTables.h"
 #include "SampleWorld.h"
+#include "TagBuilder.h"
 #include "Transcript.h"
 
 using namespace transcript;
@@ -61,20 +62,47 @@ std::vector<Dialogue> healthDialogues() {
        worldAndCopy(world, world)},
   };
   {
-    // Health twice, once inside a text value: both are rewritten; nothing else changes.
-    const Bytes twice = toBytes("GameType\x00LevelName\x02\x00Hi\x03Health\x14\x00 MyHealth\x09!"s);
+    // Every whole Health is rewritten in its own width, a short and a byte here; the name in a
+    // text value and inside a longer name is not a tag. Nothing else changes.
+    const auto worldWith = [](int health, int horseHealth) {
+      return worldFileOf(TagBuilder()
+                             .intTag("GameType", 0)
+                             .stringTag("LevelName", "Hi")
+                             .shortTag("Health", health)
+                             .stringTag("Sign", "MyHealth\x14!")
+                             .shortTag("MaxHealth", 20)
+                             .compoundTag("Horse")
+                             .byteTag("Health", horseHealth)
+                             .end());
+    };
+    const Bytes twice = worldWith(20, 14);
     SummaryLines lines = nothingFound(twice.size());
     lines.levelName = "Hi";
     lines.gameType = "Survival \n";
     lines.health = "10 Hearts";
-    const Bytes edited =
-        toBytes("GameType\x00LevelName\x02\x00Hi\x03Health\x28\x00 MyHealth\x28!"s);
-    dialogues.push_back({"EveryHealthIsRewritten", twice, "x y Health 40 x",
+    dialogues.push_back({"EveryWholeHealthIsRewrittenInItsWidth", twice, "x y Health 40 x",
                          upToMenu(lines) + kSettingQuestion + kHealthQuestion + kHealthDone,
-                         worldAndCopy(edited, twice)});
+                         worldAndCopy(worldWith(40, 40), twice)});
   }
   {
-    const Bytes noHealth = toBytes("GameType\x00LevelName\x02\x00Hi\x03Hearts\x14\x00"s);
+    // A health above a byte's 255, as a short holds it, is shown whole and replaced whole.
+    const auto worldWith = [](int health) {
+      return worldFileOf(TagBuilder().stringTag("LevelName", "Hi").shortTag("Health", health));
+    };
+    const Bytes strong = worldWith(300);
+    SummaryLines lines = nothingFound(strong.size());
+    lines.levelName = "Hi";
+    lines.health = "150 Hearts";
+    dialogues.push_back({"HealthAboveAByteIsReplacedWhole", strong, "x y Health 30 x",
+                         upToMenu(lines) + kSettingQuestion + kHealthQuestion + kHealthDone,
+                         worldAndCopy(worldWith(30), strong)});
+  }
+  {
+    const Bytes noHealth = worldFileOf(TagBuilder()
+                                           .intTag("GameType", 0)
+                                           .stringTag("LevelName", "Hi")
+                                           .shortTag("Hearts", 20)
+                                           .shortTag("MaxHealth", 20));
     SummaryLines lines = nothingFound(noHealth.size());
     lines.levelName = "Hi";
     lines.gameType = "Survival \n";
@@ -83,10 +111,13 @@ std::vector<Dialogue> healthDialogues() {
                          worldAndCopy(noHealth, noHealth)});
   }
   {
-    // The working file is one byte longer than the world (a new value byte after a final
-    // tag), so a file-size limit of the world's size lets the start copy through and stops
-    // the edit's own write.
-    const Bytes endsWithTag = toBytes("GameType\x00LevelName\x02\x00Hi\x03Health"s);
+    // The working file is two bytes longer than the world (the short value after a final
+    // tag is written whole), so a file-size limit of the world's size lets the start copy
+    // through and stops the edit's own write.
+    const Bytes endsWithTag = cutWorldFileOf(TagBuilder()
+                                                 .intTag("GameType", 0)
+                                                 .stringTag("LevelName", "Hi")
+                                                 .head(TagBuilder::kShort, "Health"));
     SummaryLines lines = nothingFound(endsWithTag.size());
     lines.levelName = "Hi";
     lines.gameType = "Survival \n";

@@ -56,6 +56,17 @@ std::vector<Dialogue> startupDialogues() {
                          {{"level.dat", world}, {"level.dat.copy", world}}});
   }
   {
+    // The spawn point's ints are shown whole and with their signs.
+    Bytes world = sampleWorld({.spawnX = 400, .spawnY = -64, .spawnZ = -2'000'000'000});
+    SummaryLines lines = linesFor(world);
+    lines.spawn = "X 400 Y -64 Z -2000000000";
+    dialogues.push_back({"FarAndNegativeSpawnPointIsShownWhole",
+                         world,
+                         "x\n",
+                         transcript::upToMenu(lines) + kInputEnded,
+                         {{"level.dat", world}, {"level.dat.copy", world}}});
+  }
+  {
     // An empty file is no world: the start copy is made, then the file is refused.
     dialogues.push_back({"EmptyWorldIsRefused",
                          Bytes{},

@@ -6,18 +6,20 @@
 #include <string>
 #include <vector>
 
+#include "SampleWorld.h"
 #include "ScratchFolder.h"
+#include "TagBuilder.h"
 #include "console/Console.h"
 #include "inventory/NameTable.h"
 
 namespace {
 
-using namespace std::string_literals;
+using T = TagBuilder;
 
-std::string listingOf(const std::string& world) {
+std::string listingOf(const Bytes& world) {
   ScratchFolder folder;
   InsideFolder inside(folder);
-  folder.write("level.dat", toBytes(world));
+  folder.write("level.dat", world);
   std::istringstream in;
   std::ostringstream out;
   Console console(in, out);
@@ -26,30 +28,78 @@ std::string listingOf(const std::string& world) {
   return out.str();
 }
 
-TEST(SlotListingTest, ListsEachSlotAboveEightWithTheNameOfItsId) {
+// An entry as the game writes it: count, slot, then id as a short.
+T entry(T tags, std::int64_t slot, std::int64_t id) {
+  tags.byteTag("Count", 1).byteTag("Slot", slot).shortTag("id", id);
+  return tags;
+}
+
+TEST(SlotListingTest, ListsEachSlotAboveEightWithTheNameOfItsWholeId) {
   struct Case {
     std::string name;
-    std::string world;
+    Bytes world;
     std::string listing;
   };
   const std::vector<Case> cases = {
-      {"item", "Slot\x0a...id\x04\x01"s, "Slot 1 has Apple\n"},
-      {"block", "Slot\x09id\x01\x00"s, "Slot 0 has Stone\n"},
-      {"hidden slot bytes", "Slot\x08id\x01\x00Slot\x00id\x01\x00"s, ""},
-      {"high byte other than 1 gives the block half", "Slot\x0bid\x58\x02"s,
+      {"item", worldFileOf(entry(T(), 10, 260)), "Slot 1 has Apple\n"},
+      {"block", worldFileOf(entry(T(), 9, 1)), "Slot 0 has Stone\n"},
+      {"hidden slots", worldFileOf(entry(entry(T(), 8, 1), 0, 1)), ""},
+      {"id as an int", worldFileOf(T().byteTag("Slot", 10).intTag("id", 260)),
+       "Slot 1 has Apple\n"},
+      {"id as a long", worldFileOf(T().byteTag("Slot", 10).longTag("id", 1)), "Slot 1 has Stone\n"},
+      // Within 0 to 65535 the low byte names the entry and a high byte of 1 the item half.
+      {"high byte other than 1 gives the block half", worldFileOf(entry(T(), 11, 0x258)),
        "Slot 2 has NO DATA\n"},
-      {"empty item entry", "Slot\x0bid\x69\x01"s, "Slot 2 has \n"},
-      {"slot byte far past the inventory", "Slot\x64id\x01\x00"s, "Slot 91 has Stone\n"},
-      {"inner slot tag is not listed", "Slot\x0a.Slot\x0b.id\x03\x00Slot\x0cid\x02\x00"s,
+      {"empty item entry", worldFileOf(entry(T(), 11, 0x169)), "Slot 2 has \n"},
+      {"ids outside 0 to 65535",
+       worldFileOf(entry(T(), 9, -1)
+                       .byteTag("Slot", 10)
+                       .intTag("id", 65536 + 1)
+                       .byteTag("Slot", 11)
+                       .longTag("id", -65536 + 1)),
+       "Slot 0 has NO DATA\nSlot 1 has NO DATA\nSlot 2 has NO DATA\n"},
+      {"slot far past the inventory", worldFileOf(entry(T(), 100, 1)), "Slot 91 has Stone\n"},
+      {"slot as a short", worldFileOf(T().shortTag("Slot", 300).shortTag("id", 3)),
+       "Slot 291 has Dirt\n"},
+      {"negative slot", worldFileOf(T().shortTag("Slot", -1).shortTag("id", 3)), ""},
+      {"inner slot tag is not listed",
+       worldFileOf(T().byteTag("Slot", 10)
+                       .byteTag("Slot", 11)
+                       .shortTag("id", 3)
+                       .raw(entry(T(), 12, 2).bytes())),
        "Slot 1 has Dirt\nSlot 3 has Grass\n"},
-      {"no id after the slot", "Slot\x0a..."s, ""},
-      {"slot tag at the end", "Slot"s, ""},
-      {"id cut short", "Slot\x0aid\x04"s, "Slot 1 has an unknown item (the file ends here)\n"},
-      {"restart rule", "SSlot\x0aid\x01\x00Slot\x0aiid\x01\x00id\x02\x00"s, "Slot 1 has Grass\n"},
+      {"names that are not whole",
+       worldFileOf(T().stringTag("Sign", std::string("Slot\x0a id\x01\x00", 10))
+                       .byteTag("Slots", 10)
+                       .shortTag("id", 3)
+                       .byteTag("Slot", 12)
+                       .byteTag("id", 4)
+                       .shortTag("Fluid", 4)
+                       .shortTag("id", 2)),
+       "Slot 3 has Grass\n"},
+      {"no id after the slot", worldFileOf(T().byteTag("Slot", 10).raw("...")), ""},
+      {"slot tag at the end", T().head(T::kByte, "Slot").bytes(), ""},
+      {"id cut short", T().byteTag("Slot", 10).head(T::kShort, "id").raw({4}).bytes(),
+       "Slot 1 has an unknown item (the file ends here)\n"},
+      {"a world in today's layout", makeSampleWorld({.layout = WorldLayout::today}), ""},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(listingOf(c.world), c.listing) << c.name;
   }
+}
+
+TEST(SlotListingTest, TheScanGivesTheSlotsAndTheirIdsInFileOrder) {
+  ScratchFolder folder;
+  InsideFolder inside(folder);
+  folder.write("level.dat", worldFileOf(entry(entry(entry(T(), 12, 5), 8, 6), 9, 70000)));
+  const SlotScan scan = scanSlots();
+  EXPECT_TRUE(scan.outcome.isOk());
+  ASSERT_EQ(scan.slots.size(), 2u);
+  EXPECT_EQ(scan.slots[0].slot, 12);
+  EXPECT_EQ(scan.slots[0].id, 5);
+  EXPECT_EQ(scan.slots[1].slot, 9);
+  // A short cuts 70000 to its low 16 bits, as the game would read it.
+  EXPECT_EQ(scan.slots[1].id, 70000 - 65536);
 }
 
 TEST(SlotListingTest, AMissingWorldIsReportedNotListed) {
@@ -60,6 +110,9 @@ TEST(SlotListingTest, AMissingWorldIsReportedNotListed) {
   Console console(in, out);
   listSlots(console, NameTable());
   EXPECT_EQ(out.str(), "Could not open level.dat: No such file or directory \n");
+  const SlotScan scan = scanSlots();
+  EXPECT_TRUE(scan.slots.empty());
+  EXPECT_EQ(scan.outcome.problem, FileOutcome::Problem::cannotOpen);
 }
 
 }  // namespace

@@ -153,8 +153,8 @@ TEST_P(FullDiskTest, FinishesOrFailsPlainly) {
 INSTANTIATE_TEST_SUITE_P(EditingPaths, FullDiskTest, ::testing::ValuesIn(fullDiskCases()),
                          [](const auto& test) { return test.param.name; });
 
-// A world that ends right after a tag: the tool still writes the value after it, so the file
-// it writes is one byte longer than the world.
+// A world that ends right after a tag's name: the tool still writes the whole value after it,
+// so the file it writes is longer than the world.
 struct WorldCut {
   std::string after;  // where the search for the tag starts; empty: the start of the file
   std::string tag;

@@ -126,7 +126,8 @@ TEST(StartCopySyncTest, EveryRunThatMakesTheCopySyncsIt) {
     GTEST_SKIP() << why;
   }
   const Bytes world = makeSampleWorld({});
-  const Bytes noHealth = toBytes(std::string("GameType\x00LevelName\x02\x00Hi\x03", 23));
+  // A world in today's layout keeps the player, and its health, elsewhere.
+  const Bytes noHealth = makeSampleWorld({.layout = WorldLayout::today});
   struct Case {
     std::string name;
     Bytes world;

@@ -65,7 +65,8 @@ std::vector<WaitingDialogue> waitingDialogues() {
   // Stone (1).
   const Bytes counted = withEntry(14, 13, 10);
   const Bytes stone = withEntry(14, 1, 10);
-  const Bytes noHealth = toBytes(std::string("GameType\x00LevelName\x02\x00Hi\x03", 23));
+  // A world in today's layout keeps the player, and its health, elsewhere.
+  const Bytes noHealth = makeSampleWorld({.layout = WorldLayout::today});
 
   const Files alone = {{"level.dat", world}};
   const Files withCopy = {{"level.dat", world}, {"level.dat.copy", world}};

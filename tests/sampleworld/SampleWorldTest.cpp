@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ScratchFolder.h"
+#include "TagBuilder.h"
 
 namespace {
 
@@ -179,6 +180,57 @@ TEST(SampleWorldTest, IsAWellFormedTagTreeInTheExpectedOrder) {
     EXPECT_EQ(player.children[8].children.size(), 3u);  // Pos
     EXPECT_EQ(player.children[9].children.size(), 2u);  // Rotation
   }
+}
+
+// Today's layout keeps the player elsewhere and writes ForceGameType before GameType.
+TEST(SampleWorldTest, TodaysLayoutHasForceGameTypeFirstAndNoPlayer) {
+  const Shape rootShape = {{3, "ForceGameType"}, {3, "GameType"},   {3, "Generator"},
+                           {4, "LastPlayed"},    {8, "LevelName"},  {3, "NetworkVersion"},
+                           {3, "Platform"},      {4, "RandomSeed"}, {3, "SpawnX"},
+                           {3, "SpawnY"},        {3, "SpawnZ"},     {3, "StorageVersion"},
+                           {4, "Time"},          {7, "Filler"}};
+  SampleWorldOptions options;
+  options.layout = WorldLayout::today;
+  options.gameType = 1;
+  options.forceGameType = 0;
+  options.spawnX = -300;
+  options.fillerBytes = 100;
+  const Bytes world = makeSampleWorld(options);
+  EXPECT_EQ(sampleWorldSize(options), world.size());
+  EXPECT_EQ(readLe(world, 0, 4), 8u);
+  EXPECT_EQ(readLe(world, 4, 4), world.size() - 8);
+
+  TagReader reader(world, 8);
+  const Tag root = reader.named();
+  EXPECT_EQ(reader.pos(), world.size());
+  EXPECT_EQ(root.type, 10);
+  ASSERT_EQ(shapeOf(root), rootShape);
+  EXPECT_EQ(root.children[0].value, 0u);
+  EXPECT_EQ(root.children[1].value, 1u);
+  EXPECT_EQ(root.children[8].value, static_cast<std::uint32_t>(-300));
+  EXPECT_EQ(root.children[9].value, 64u);
+  EXPECT_EQ(root.children[10].value, 130u);
+  EXPECT_EQ(root.children[13].value, 100u);
+}
+
+// The fixtures of the tests are built from the same tags.
+TEST(SampleWorldTest, AWorldFileOfTagsIsTheHeaderAndARootCompoundHoldingThem) {
+  TagBuilder tags;
+  tags.byteTag("B", -1).shortTag("S", -2).intTag("I", 3).longTag("L", 4).stringTag("T", "text");
+  tags.compoundListTag("List", 1).byteTag("Slot", 9).end();
+  const Bytes world = worldFileOf(tags);
+  EXPECT_EQ(readLe(world, 0, 4), 3u);
+  EXPECT_EQ(readLe(world, 4, 4), world.size() - 8);
+  TagReader reader(world, 8);
+  const Tag root = reader.named();
+  EXPECT_EQ(reader.pos(), world.size());
+  const Shape shape = {{1, "B"}, {2, "S"}, {3, "I"}, {4, "L"}, {8, "T"}, {9, "List"}};
+  ASSERT_EQ(shapeOf(root), shape);
+  const std::vector<std::uint64_t> values = {0xFF, 0xFFFE, 3, 4, 4, 1};
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    EXPECT_EQ(root.children[i].value, values[i]) << root.children[i].name;
+  }
+  EXPECT_EQ(shapeOf(root.children[5].children[0]), (Shape{{1, "Slot"}}));
 }
 
 TEST(SampleWorldTest, ValuesSitRightAfterTheirTagNames) {

@@ -4,20 +4,24 @@
 
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "SampleWorld.h"
 #include "ScratchFolder.h"
+#include "TagBuilder.h"
 #include "console/Console.h"
 
 namespace {
 
 using namespace std::string_literals;
-using Field = std::optional<std::uint8_t>;
+using T = TagBuilder;
+using Field = std::optional<std::int64_t>;
 
-WorldSummary scan(const std::string& world) {
+WorldSummary scan(const Bytes& world) {
   ScratchFolder folder;
   InsideFolder inside(folder);
-  folder.write("level.dat", toBytes(world));
+  folder.write("level.dat", world);
   OrFailure<WorldSummary> scanned = scanSummary();
   if (!scanned.ok()) {
     ADD_FAILURE() << describe(scanned.failure());
@@ -33,7 +37,7 @@ struct Expected {
   Field x, y, z;
 };
 
-void expectSummary(const std::string& world, const Expected& expected, const std::string& name) {
+void expectSummary(const Bytes& world, const Expected& expected, const std::string& name) {
   WorldSummary s = scan(world);
   EXPECT_EQ(s.gameMode, expected.gameMode) << name;
   EXPECT_EQ(s.levelName, expected.levelName) << name;
@@ -43,49 +47,129 @@ void expectSummary(const std::string& world, const Expected& expected, const std
   EXPECT_EQ(s.spawnZ, expected.z) << name;
 }
 
-const std::string kFullWorld =
-    "\x03\x08GameType\x02\x00\x00\x00"
-    "\x08\x09LevelName\x05\x00Hello\x03\x08Platform"
-    "\x02\x06Health\x13\x00"
-    "\x03\x06SpawnX\x80\x00\x00\x00\x03\x06SpawnY\x40\x00\x00\x00\x03\x06SpawnZ\x82\x00"s;
+Bytes world(const TagBuilder& tags) {
+  return worldFileOf(tags);
+}
 
-TEST(WorldSummaryTest, FindsTheFieldsInOneOrderedPass) {
+// The world cut short: its last `bytes` bytes taken off.
+Bytes cut(Bytes bytes, std::size_t count) {
+  bytes.resize(bytes.size() - count);
+  return bytes;
+}
+
+T spawn(std::int64_t x, std::int64_t y, std::int64_t z) {
+  return std::move(T().intTag("SpawnX", x).intTag("SpawnY", y).intTag("SpawnZ", z));
+}
+
+TEST(WorldSummaryTest, FindsEveryFieldWhereItsWholeTagStands) {
   const std::string longName(120, 'n');
+  const Field none;
   struct Case {
     std::string name;
-    std::string world;
+    Bytes world;
     Expected expected;
   };
   const std::vector<Case> cases = {
-      {"full world", kFullWorld, {2, "Hello", 19, 128, 64, 130}},
-      {"empty file", "", {{}, "", {}, {}, {}, {}}},
-      {"name before game type",
-       "LevelName\x02\x00Hi\x03GameType\x01Health\x14SpawnX\x01SpawnZ\x02"s,
-       {1, "", {}, {}, {}, {}}},
-      {"name holding a zero byte",
-       "GameType\x00LevelName..A\x00"
-       "B\x03"s,
-       {0, "A\0B"s, {}, {}, {}, {}}},
-      {"name cut at the field",
-       "GameType\x01LevelName.."s + longName + "\x03Health\x14"s,
-       {1, std::string(99, 'n'), 20, {}, {}, {}}},
-      {"file ends inside the name", "GameType\x01LevelName..abc"s, {1, "abc", {}, {}, {}, {}}},
-      {"file ends after a tag", "GameType"s, {{}, "", {}, {}, {}, {}}},
-      {"zero Z goes on",
-       "GameType\x00LevelName..\x03Health\x00SpawnX\x05SpawnZ\x00SpawnX\x07SpawnY\x08SpawnZ\x09SpawnX\x0a"s,
-       {0, "", 0, 7, 8, 9}},
-      {"unknown axis letters are skipped",
-       "GameType\x00LevelName..\x03Health\x02SpawnQ\x05SpawnY\x06"s,
-       {0, "", 2, {}, 6, {}}},
-      {"file ends after an axis letter",
-       "GameType\x00LevelName..\x03Health\x02SpawnX"s,
-       {0, "", 2, {}, {}, {}}},
-      {"tag names inside text count",
-       "GameType\x01LevelName\x02\x00Hi\x03\x08\x04NoteMyHealth\x05 and MySpawnZ\x01"s,
-       {1, "Hi", 5, {}, {}, 1}},
+      {"a world in the older layout", makeSampleWorld({}), {0, "My World", 20, 128, 64, 130}},
+      // ForceGameType holds GameType's bytes; the player, with the health, is not in the file.
+      {"a world in today's layout",
+       makeSampleWorld({.gameType = 1, .layout = WorldLayout::today, .forceGameType = 0}),
+       {1, "My World", none, 128, 64, 130}},
+      {"every width",
+       world(T().byteTag("GameType", 1)
+                 .stringTag("LevelName", "W")
+                 .shortTag("Health", 300)
+                 .longTag("SpawnX", -5'000'000'000)
+                 .intTag("SpawnY", -64)
+                 .shortTag("SpawnZ", -100)),
+       {1, "W", 300, -5'000'000'000, -64, -100}},
+      {"other widths",
+       world(T().longTag("GameType", 1)
+                 .intTag("Health", 70000)
+                 .byteTag("SpawnX", 200)
+                 .longTag("SpawnY", 1)
+                 .byteTag("SpawnZ", 255)),
+       {1, "", 70000, 200, 1, 255}},
+      {"a game mode whose low byte is 1",
+       world(T().shortTag("GameType", 257)),
+       {257, "", none, none, none, none}},
+      {"fields in shuffled order",
+       world(spawn(400, 70, -100)
+                 .shortTag("Health", 7)
+                 .stringTag("LevelName", "Late")
+                 .intTag("GameType", 1)),
+       {1, "Late", 7, 400, 70, -100}},
+      {"no health but a spawn point",
+       world(T().intTag("GameType", 0).stringTag("LevelName", "Hi").raw(spawn(1, 2, 3).bytes())),
+       {0, "Hi", none, 1, 2, 3}},
+      {"names that are not whole",
+       world(T().intTag("ForceGameType", 1)
+                 .stringTag("Sign", "My Health Farm, SpawnX")
+                 .shortTag("MaxHealth", 40)
+                 .head(T::kFloat, "Health")
+                 .raw({0, 0, 0xA0, 0x41})
+                 .head(T::kInt, "GameType", 9)
+                 .raw({1, 0, 0, 0})
+                 .intTag("LevelName", 5)
+                 .shortTag("SpawnZZ", 4)),
+       {none, "", none, none, none, none}},
+      {"the first of each wins",
+       world(T().intTag("GameType", 2)
+                 .intTag("GameType", 1)
+                 .stringTag("LevelName", "One")
+                 .stringTag("LevelName", "Two")
+                 .shortTag("Health", 5)
+                 .shortTag("Health", 6)),
+       {2, "One", 5, none, none, none}},
+      {"a zero Z goes on",
+       world(T().intTag("SpawnX", 5)
+                 .intTag("SpawnZ", 0)
+                 .raw(spawn(7, 8, 9).bytes())
+                 .intTag("SpawnX", 10)),
+       {none, "", none, 7, 8, 9}},
+      {"a Z that is not 0 ends the spawn point",
+       world(T().intTag("SpawnZ", -3).intTag("SpawnX", 5)),
+       {none, "", none, none, none, -3}},
+      {"a name by its own length",
+       world(T().stringTag("LevelName", "A\0B\3C"s).shortTag("Health", 2)),
+       {none, "A\0B\3C"s, 2, none, none, none}},
+      {"a name cut at the field",
+       world(T().stringTag("LevelName", longName).shortTag("Health", 2)),
+       {none, std::string(99, 'n'), 2, none, none, none}},
+      {"a name cut by the end of the file",
+       cut(world(T().intTag("GameType", 1).stringTag("LevelName", "abcdef")), 4),
+       {1, "", none, none, none, none}},
+      {"a value cut by the end of the file",
+       cut(world(T().intTag("GameType", 1).intTag("SpawnX", 4).shortTag("Health", 20)), 2),
+       {1, "", none, 4, none, none}},
+      {"an empty file", Bytes{}, {none, "", none, none, none, none}},
   };
   for (const Case& c : cases) {
     expectSummary(c.world, c.expected, c.name);
+  }
+}
+
+// A byte reads 0 to 255, the wider types are signed.
+TEST(WorldSummaryTest, ReadsEachIntegerFieldInEachWidth) {
+  const std::vector<std::pair<std::string, Field WorldSummary::*>> fields = {
+      {"GameType", &WorldSummary::gameMode},
+      {"Health", &WorldSummary::healthHalfHearts},
+      {"SpawnX", &WorldSummary::spawnX},
+      {"SpawnY", &WorldSummary::spawnY},
+      {"SpawnZ", &WorldSummary::spawnZ}};
+  const struct {
+    T::Type type;
+    std::int64_t stored;
+    std::int64_t read;
+  } widths[] = {{T::kByte, -56, 200},
+                {T::kShort, -300, -300},
+                {T::kInt, 70000, 70000},
+                {T::kLong, -5'000'000'000, -5'000'000'000}};
+  for (const auto& [name, member] : fields) {
+    for (const auto& width : widths) {
+      const WorldSummary s = scan(world(T().integerTag(width.type, name, width.stored)));
+      EXPECT_EQ(s.*member, width.read) << name << " of type " << int{width.type};
+    }
   }
 }
 
@@ -114,6 +198,22 @@ TEST(WorldSummaryTest, PrintsTheReportWithCreativeWarningAndHearts) {
             "Spawn ==> X 128 Y 64 Z 0\n\n");
 }
 
+TEST(WorldSummaryTest, PrintsWholeValuesWithTheirSigns) {
+  WorldSummary summary;
+  summary.gameMode = 0;
+  summary.healthHalfHearts = 300;
+  summary.spawnX = -5'000'000'000;
+  summary.spawnY = 400;
+  summary.spawnZ = -100;
+  EXPECT_EQ(printed(summary, 7),
+            "The level.dat has been opened correctly! \n\n"
+            "Level name ==> \n\n"
+            "The level.dat size is ==> 7 bytes \n\n"
+            "Gametype ==> Survival \n\n"
+            "Health ==> 150 Hearts\n\n"
+            "Spawn ==> X -5000000000 Y 400 Z -100\n\n");
+}
+
 TEST(WorldSummaryTest, ShowsMissingFieldsAsNotFound) {
   WorldSummary summary;
   summary.spawnY = 3;
@@ -127,9 +227,9 @@ TEST(WorldSummaryTest, ShowsMissingFieldsAsNotFound) {
 }
 
 TEST(WorldSummaryTest, AnyGameModeButOneIsSurvival) {
-  for (int mode : {0, 2, 255}) {
+  for (std::int64_t mode : {0, 2, 255, 257, -1}) {
     WorldSummary summary;
-    summary.gameMode = static_cast<std::uint8_t>(mode);
+    summary.gameMode = mode;
     EXPECT_NE(printed(summary, 0).find("Gametype ==> Survival \n\n"), std::string::npos) << mode;
   }
 }

@@ -5,10 +5,12 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "LoadHere.h"
 #include "ScratchFolder.h"
+#include "TagBuilder.h"
 #include "worldfile/ByteStream.h"
 #include "worldfile/EditFiles.h"
 #include "worldfile/TagMatcher.h"
@@ -16,21 +18,20 @@
 
 namespace {
 
-std::vector<std::size_t> endsByFeeding(std::string_view pattern, const std::string& text) {
-  TagMatcher matcher(pattern);
-  std::vector<std::size_t> ends;
+using Ends = std::vector<std::pair<std::size_t, std::size_t>>;  // name's last byte, field
+
+Ends endsByFeeding(TagMatcher matcher, const std::string& text) {
+  Ends ends;
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (matcher.feed(static_cast<unsigned char>(text[i]))) {
-      ends.push_back(i);
+      ends.emplace_back(i, matcher.field());
     }
   }
   return ends;
 }
 
-std::vector<std::size_t> endsByScanning(std::string_view pattern, const std::string& text,
-                                        std::size_t piece) {
-  TagMatcher matcher(pattern);
-  std::vector<std::size_t> ends;
+Ends endsByScanning(TagMatcher matcher, const std::string& text, std::size_t piece) {
+  Ends ends;
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
   for (std::size_t at = 0; at < text.size();) {
     std::span<const std::uint8_t> rest(bytes + at, std::min(piece, text.size() - at));
@@ -38,7 +39,7 @@ std::vector<std::size_t> endsByScanning(std::string_view pattern, const std::str
       const TagMatcher::Scan scan = matcher.scan(rest);
       at += scan.fed;
       if (scan.matched) {
-        ends.push_back(at - 1);
+        ends.emplace_back(at - 1, matcher.field());
       }
       rest = rest.subspan(scan.fed);
     }
@@ -46,26 +47,40 @@ std::vector<std::size_t> endsByScanning(std::string_view pattern, const std::str
   return ends;
 }
 
-// Every text up to six bytes long over the pattern's own bytes and one other, cut into pieces
-// of every size: the partial matches that run across pieces and restart are all there.
-TEST(StreamingTest, ScanningFindsTheSameTagEndsAsFeedingByteByByte) {
-  for (std::string pattern : {"Slot", "id", "aab", "aa", "\xff"}) {
-    std::string alphabet = pattern + "x";
-    for (std::size_t length = 0; length <= 6; ++length) {
+// Every text up to some length over the bytes of the names' heads and names, cut into pieces of
+// every size: partial names, heads and look-behind that run across pieces are all there, for one
+// name, a name of one byte, names that start alike and names that start differently.
+TEST(StreamingTest, ScanningFindsTheSameTagsAsFeedingByteByByte) {
+  static constexpr TagField kAb{"ab", {1, 2}};
+  static constexpr TagField kAc{"ac", {2}};
+  static constexpr TagField kBa{"ba", {1}};
+  static constexpr TagField kA{"a", {1}};
+  const struct {
+    TagMatcher matcher;
+    std::string alphabet;
+    std::size_t longest;
+  } cases[] = {
+      {TagMatcher(kAb), std::string("\0\1\2ab", 5), 7},
+      {TagMatcher({kAb, kAc}), std::string("\0\2abc", 5), 7},
+      {TagMatcher({kAb, kBa}), std::string("\0\1\2ab", 5), 7},
+      {TagMatcher(kA), std::string("\0\1ax", 4), 6},
+  };
+  for (const auto& c : cases) {
+    for (std::size_t length = 0; length <= c.longest; ++length) {
       std::vector<std::size_t> digits(length, 0);
       for (bool more = true; more;) {
         std::string text;
         for (std::size_t d : digits) {
-          text.push_back(alphabet[d]);
+          text.push_back(c.alphabet[d]);
         }
-        const auto expected = endsByFeeding(pattern, text);
+        const Ends expected = endsByFeeding(c.matcher, text);
         for (std::size_t piece = 1; piece <= std::max<std::size_t>(length, 1); ++piece) {
-          ASSERT_EQ(endsByScanning(pattern, text, piece), expected)
-              << pattern << " in " << text << " by " << piece;
+          ASSERT_EQ(endsByScanning(c.matcher, text, piece), expected)
+              << "in " << ::testing::PrintToString(text) << " by " << piece;
         }
         more = false;
         for (std::size_t i = 0; i < length && !more; ++i) {
-          more = ++digits[i] < alphabet.size();
+          more = ++digits[i] < c.alphabet.size();
           if (!more) {
             digits[i] = 0;
           }
@@ -126,23 +141,37 @@ TEST_F(StreamingFilesTest, SpansAndSingleBytesMixFreely) {
   EXPECT_EQ(folder.read("out"), expected);
 }
 
-// Each part of a chosen slot (the "Slot" tag, the slot byte, the value tag, the value bytes)
-// lies across the input buffer's edge at some offset.
+// Each part of a chosen slot (the "Slot" tag, its value, the id tag, its value) lies across the
+// input buffer's edge at some offset.
 TEST_F(StreamingFilesTest, RewritesSelectedSlotsAcrossTheBufferEdge) {
-  const std::string entry("Slot\x0a-id\x01\x00-Slot\x0b-id\x02\x00", 20);
-  const std::string rewritten("Slot\x0a-id\x07\x01-Slot\x0b-id\x02\x00", 20);
-  std::array<ValueBytes, 46> values{};
-  values[10] = ValueBytes{{7, 1}, 2};
+  const Bytes entry = TagBuilder()
+                          .byteTag("Slot", 10)
+                          .shortTag("id", 1)
+                          .byteTag("Slot", 11)
+                          .shortTag("id", 2)
+                          .bytes();
+  const Bytes rewritten = TagBuilder()
+                              .byteTag("Slot", 10)
+                              .shortTag("id", 0x107)
+                              .byteTag("Slot", 11)
+                              .shortTag("id", 2)
+                              .bytes();
+  std::array<NewValue, 46> values{};
+  values[10] = 0x107;
   for (std::size_t offset = 0; offset <= entry.size(); ++offset) {
-    // Stray tag starts, but none right before the entry ("SSlot" holds no "Slot").
+    // Stray starts of the names in the filler before the entry.
     std::string filler(ByteStream::kBufferSize - offset, 'x');
     for (std::size_t i = 0; i + 2 < filler.size(); i += 3) {
       filler[i] = i % 2 == 0 ? 'S' : 'i';
     }
-    folder.write("in", toBytes(filler + entry + "tail"));
+    Bytes input = toBytes(filler);
+    input.insert(input.end(), entry.begin(), entry.end());
+    Bytes expected = toBytes(filler);
+    expected.insert(expected.end(), rewritten.begin(), rewritten.end());
+    folder.write("in", input);
     EditFiles edit(loaded, "out");
-    ASSERT_TRUE(rewriteSelected(edit, "in", "out", values, "id").ok());
-    EXPECT_EQ(folder.read("out"), toBytes(filler + rewritten + "tail")) << offset;
+    ASSERT_TRUE(rewriteSelected(edit, "in", "out", values, tags::kId).ok());
+    EXPECT_EQ(folder.read("out"), expected) << offset;
   }
 }
 

@@ -7,15 +7,13 @@
 
 #include "LoadHere.h"
 #include "ScratchFolder.h"
+#include "TagBuilder.h"
 #include "worldfile/EditFiles.h"
 
 namespace {
 
-using SlotValues = std::array<ValueBytes, 46>;
-
-std::string str(const Bytes& bytes) {
-  return std::string(bytes.begin(), bytes.end());
-}
+using T = TagBuilder;
+using SlotValues = std::array<NewValue, 46>;
 
 class TagRewriterTest : public ::testing::Test {
  protected:
@@ -23,103 +21,183 @@ class TagRewriterTest : public ::testing::Test {
   InsideFolder inside{folder};
   LoadedWorld world = loadHere();
 
-  std::string rewritePlain(const std::string& input, std::string_view tag, int value) {
-    folder.write("in", toBytes(input));
+  Bytes rewritePlain(const Bytes& input, const TagField& field, std::int64_t value) {
+    folder.write("in", input);
     EditFiles edit(world, "out");
-    EXPECT_TRUE(rewriteAfterTag(edit, "in", "out", tag, value).ok());
-    return str(folder.read("out"));
+    EXPECT_TRUE(rewriteAfterTag(edit, "in", "out", field, value).ok());
+    return folder.read("out");
   }
 
-  std::string rewriteSlots(const std::string& input, const SlotValues& values,
-                           std::string_view valueTag) {
-    folder.write("in", toBytes(input));
+  Bytes rewriteSlots(const Bytes& input, const SlotValues& values, const TagField& valueField) {
+    folder.write("in", input);
     EditFiles edit(world, "out");
-    EXPECT_TRUE(rewriteSelected(edit, "in", "out", values, valueTag).ok());
-    return str(folder.read("out"));
+    EXPECT_TRUE(rewriteSelected(edit, "in", "out", values, valueField).ok());
+    return folder.read("out");
   }
 };
 
-TEST_F(TagRewriterTest, ReplacesTheByteAfterEveryOccurrenceOfTheTag) {
+TEST_F(TagRewriterTest, ReplacesTheWholeValueOfEveryWholeTagInItsOwnWidth) {
   struct Case {
-    std::string input;
-    int value;
-    std::string output;
+    std::string name;
+    TagBuilder input;
+    std::int64_t value;
+    TagBuilder output;
   };
-  using namespace std::string_literals;
   const std::vector<Case> cases = {
-      {"no tag here", 7, "no tag here"},
-      {"", 7, ""},
-      {"Health\x14rest", 255, "Health\xffrest"},
-      {"aHealth\x14\x00Health\x14\x00z"s, 0, "aHealth\x00\x00Health\x00\x00z"s},
-      {"Health", 9, "Health\x09"},          // a tag at the very end gets its byte
-      {"HHealth\x14", 9, "HHealth\x14"},    // restart rule: no match
-      {"Health\x14", 0x1FF, "Health\xff"},  // low 8 bits
-      {"Health\x14", -1, "Health\xff"},
-      {"HealthHealth\x01", 2,
-       "Health\x02"
-       "ealth\x01"},  // the value byte is not searched
+      {"no tag", T().raw("no tag here"), 7, T().raw("no tag here")},
+      {"empty", T(), 7, T()},
+      {"byte", T().byteTag("Health", 20).raw("rest"), 255, T().byteTag("Health", 255).raw("rest")},
+      {"short", T().shortTag("Health", 0x1234).raw("rest"), 30,
+       T().shortTag("Health", 30).raw("rest")},
+      {"int", T().intTag("Health", -1).raw("rest"), 30, T().intTag("Health", 30).raw("rest")},
+      {"long", T().longTag("Health", 1).raw("rest"), 30, T().longTag("Health", 30).raw("rest")},
+      {"every one", T().shortTag("Health", 20).byteTag("Health", 20), 0,
+       T().shortTag("Health", 0).byteTag("Health", 0)},
+      {"a text holding the name", T().stringTag("LevelName", "My Health Farm"), 9,
+       T().stringTag("LevelName", "My Health Farm")},
+      {"a longer name", T().shortTag("MaxHealth", 20).shortTag("Healthy", 20), 9,
+       T().shortTag("MaxHealth", 20).shortTag("Healthy", 20)},
+      {"another type", T().head(T::kFloat, "Health").raw({0, 0, 0xA0, 0x41}), 9,
+       T().head(T::kFloat, "Health").raw({0, 0, 0xA0, 0x41})},
+      {"another length", T().head(T::kShort, "Health", 7).raw({20, 0}), 9,
+       T().head(T::kShort, "Health", 7).raw({20, 0})},
+      // The new value is written whole, even where the input ends before the old one does.
+      {"ends after the name", T().head(T::kShort, "Health"), 9, T().shortTag("Health", 9)},
+      {"ends inside the value", T().head(T::kInt, "Health").raw({20, 0}), 9,
+       T().intTag("Health", 9)},
+      // The old value's bytes are not searched: a name that starts inside them is no tag.
+      {"a value holding a name's start",
+       T().longTag("Health", 0x65480006'02000000).raw("alth").raw({1, 0}), 9,
+       T().longTag("Health", 9).raw("alth").raw({1, 0})},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(rewritePlain(c.input, "Health", c.value), c.output) << c.input;
+    EXPECT_EQ(rewritePlain(c.input.bytes(), tags::kHealth, c.value), c.output.bytes()) << c.name;
   }
 }
 
-SlotValues oneValue(int slot, std::initializer_list<std::uint8_t> bytes) {
+TEST_F(TagRewriterTest, TheGameModeInsideForceGameTypeStaysAsItIs) {
+  const auto worldWith = [](int force, int mode) {
+    return T().intTag("ForceGameType", force).intTag("GameType", mode).bytes();
+  };
+  EXPECT_EQ(rewritePlain(worldWith(0, 0), tags::kGameType, 1), worldWith(0, 1));
+  EXPECT_EQ(rewritePlain(worldWith(1, 1), tags::kGameType, 0), worldWith(1, 0));
+}
+
+SlotValues oneValue(std::size_t slot, std::int64_t value) {
   SlotValues values{};
-  ValueBytes value;
-  for (std::uint8_t b : bytes) {
-    value.bytes[value.length++] = b;
-  }
-  values[static_cast<std::size_t>(slot)] = value;
+  values[slot] = value;
   return values;
 }
 
-TEST_F(TagRewriterTest, RewritesTheValueTagAfterChosenSlotsOnly) {
-  using namespace std::string_literals;
+TEST_F(TagRewriterTest, RewritesTheFirstValueTagAfterEachChosenSlotInItsOwnWidth) {
+  // One inventory entry as the game writes it: its count, its slot, its id.
+  const auto entry = [](T tags, std::int64_t count, std::int64_t slot, std::int64_t id) {
+    tags.byteTag("Count", count).byteTag("Slot", slot).shortTag("id", id);
+    return tags;
+  };
   struct Case {
     std::string name;
-    std::string input;
+    TagBuilder input;
     SlotValues values;
-    std::string valueTag;
-    std::string output;
+    TagField valueField;
+    TagBuilder output;
   };
   const std::vector<Case> cases = {
-      {"nothing chosen", "Slot\x0aid\x01\x00"s, SlotValues{}, "id", "Slot\x0aid\x01\x00"s},
-      {"chosen slot", "Slot\x0aid\x01\x00Slot\x0bid\x01\x00"s, oneValue(10, {4, 1}), "id",
-       "Slot\x0aid\x04\x01Slot\x0bid\x01\x00"s},
-      {"count tag", "Slot\x09xxCount\x05"s, oneValue(9, {40}), "Count", "Slot\x09xxCount\x28"},
-      {"chosen slot without a value tag", "Slot\x0axyz"s, oneValue(10, {4, 1}), "id",
-       "Slot\x0axyz"s},
-      {"slot tag at the very end", "abSlot"s, oneValue(10, {4, 1}), "id", "abSlot"s},
-      {"value tag at the very end", "Slot\x0aid"s, oneValue(10, {4, 1}), "id",
-       "Slot\x0aid\x04\x01"s},
-      {"ends inside the value", "Slot\x0aid\x07"s, oneValue(10, {4, 1}), "id",
-       "Slot\x0aid\x04\x01"s},
-      {"inner slot tags are not examined", "Slot\x0a.Slot\x0a.id\x01\x00id\x02\x00"s,
-       oneValue(10, {9, 0}), "id", "Slot\x0a.Slot\x0a.id\x09\x00id\x02\x00"s},
-      {"stray i before id", "Slot\x0aiXid\x01\x00tail"s, oneValue(10, {5, 0}), "id",
-       "Slot\x0aiXid\x05\x00tail"s},
-      {"slot bytes past the table", "Slot\x2eid\x01\x00Slot\xffid\x01\x00"s, SlotValues{}, "id",
-       "Slot\x2eid\x01\x00Slot\xffid\x01\x00"s},
-      {"restart rule on Slot", "SSlot\x0aid\x01\x00"s, oneValue(10, {4, 1}), "id",
-       "SSlot\x0aid\x01\x00"s},
-      {"selected again after the value", "Slot\x0aid\x01\x00Slot\x0aid\x02\x00"s,
-       oneValue(10, {7, 0}), "id", "Slot\x0aid\x07\x00Slot\x0aid\x07\x00"s},
+      {"nothing chosen", T().byteTag("Slot", 10).shortTag("id", 1), SlotValues{}, tags::kId,
+       T().byteTag("Slot", 10).shortTag("id", 1)},
+      {"id short", T().byteTag("Slot", 10).shortTag("id", 1).byteTag("Slot", 11).shortTag("id", 1),
+       oneValue(10, 260), tags::kId,
+       T().byteTag("Slot", 10).shortTag("id", 260).byteTag("Slot", 11).shortTag("id", 1)},
+      {"id int", T().byteTag("Slot", 10).intTag("id", 1), oneValue(10, 260), tags::kId,
+       T().byteTag("Slot", 10).intTag("id", 260)},
+      {"id long", T().byteTag("Slot", 10).longTag("id", 1), oneValue(10, 260), tags::kId,
+       T().byteTag("Slot", 10).longTag("id", 260)},
+      {"count byte", entry(entry(T(), 1, 9, 4), 2, 10, 4), oneValue(9, 40), tags::kCount,
+       entry(entry(T(), 1, 9, 4), 40, 10, 4)},
+      {"count short", T().byteTag("Slot", 9).shortTag("Count", 1), oneValue(9, 200), tags::kCount,
+       T().byteTag("Slot", 9).shortTag("Count", 200)},
+      {"slot short", T().shortTag("Slot", 10).shortTag("id", 1), oneValue(10, 7), tags::kId,
+       T().shortTag("Slot", 10).shortTag("id", 7)},
+      {"slot long", T().longTag("Slot", 10).shortTag("id", 1), oneValue(10, 7), tags::kId,
+       T().longTag("Slot", 10).shortTag("id", 7)},
+      // A wide slot value is never cut down to one the table has.
+      {"slot values outside the table",
+       T().shortTag("Slot", 256 + 10)
+           .shortTag("id", 1)
+           .shortTag("Slot", -1)
+           .shortTag("id", 1)
+           .byteTag("Slot", 46)
+           .shortTag("id", 1)
+           .byteTag("Slot", 255)
+           .shortTag("id", 1)
+           .longTag("Slot", 0x1'0000'000A)
+           .shortTag("id", 1),
+       [] {
+         SlotValues all;
+         all.fill(9);
+         return all;
+       }(),
+       tags::kId,
+       T().shortTag("Slot", 256 + 10)
+           .shortTag("id", 1)
+           .shortTag("Slot", -1)
+           .shortTag("id", 1)
+           .byteTag("Slot", 46)
+           .shortTag("id", 1)
+           .byteTag("Slot", 255)
+           .shortTag("id", 1)
+           .longTag("Slot", 0x1'0000'000A)
+           .shortTag("id", 1)},
+      {"names that are not whole",
+       T().stringTag("Text", "Slot\x0a")
+           .byteTag("Slots", 10)
+           .shortTag("id", 1)
+           .byteTag("Slot", 10)
+           .shortTag("Fluid", 1)
+           .byteTag("id", 1)
+           .shortTag("id", 1),
+       oneValue(10, 5), tags::kId,
+       T().stringTag("Text", "Slot\x0a")
+           .byteTag("Slots", 10)
+           .shortTag("id", 1)
+           .byteTag("Slot", 10)
+           .shortTag("Fluid", 1)
+           .byteTag("id", 1)
+           .shortTag("id", 5)},
+      {"chosen slot without a value tag", T().byteTag("Slot", 10).raw("xyz"), oneValue(10, 4),
+       tags::kId, T().byteTag("Slot", 10).raw("xyz")},
+      {"slot tag at the very end", T().raw("ab").head(T::kByte, "Slot"), oneValue(10, 4), tags::kId,
+       T().raw("ab").head(T::kByte, "Slot")},
+      {"slot value cut short", T().head(T::kShort, "Slot").raw({10}), oneValue(10, 4), tags::kId,
+       T().head(T::kShort, "Slot").raw({10})},
+      {"value tag at the very end", T().byteTag("Slot", 10).head(T::kShort, "id"),
+       oneValue(10, 260), tags::kId, T().byteTag("Slot", 10).shortTag("id", 260)},
+      {"ends inside the value", T().byteTag("Slot", 10).head(T::kInt, "id").raw({7}),
+       oneValue(10, 260), tags::kId, T().byteTag("Slot", 10).intTag("id", 260)},
+      {"inner slot tags are not examined",
+       T().byteTag("Slot", 10).byteTag("Slot", 10).shortTag("id", 1).shortTag("id", 2),
+       oneValue(10, 9), tags::kId,
+       T().byteTag("Slot", 10).byteTag("Slot", 10).shortTag("id", 9).shortTag("id", 2)},
+      {"selected again after the value",
+       T().byteTag("Slot", 10).shortTag("id", 1).byteTag("Slot", 10).shortTag("id", 2),
+       oneValue(10, 7), tags::kId,
+       T().byteTag("Slot", 10).shortTag("id", 7).byteTag("Slot", 10).shortTag("id", 7)},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(rewriteSlots(c.input, c.values, c.valueTag), c.output) << c.name;
+    EXPECT_EQ(rewriteSlots(c.input.bytes(), c.values, c.valueField), c.output.bytes()) << c.name;
   }
 }
 
 TEST_F(TagRewriterTest, AMissingInputCreatesNoOutput) {
   EditFiles edit(world, "out");
-  OrFailure<std::uint64_t> plain = rewriteAfterTag(edit, "absent", "out", "Health", 1);
+  OrFailure<std::uint64_t> plain = rewriteAfterTag(edit, "absent", "out", tags::kHealth, 1);
   ASSERT_FALSE(plain.ok());
   EXPECT_EQ(plain.failure().problem, FileOutcome::Problem::cannotOpen);
   EXPECT_EQ(plain.failure().fileName, "absent");
   EXPECT_EQ(describe(plain.failure()), "Could not open absent: No such file or directory \n");
   EXPECT_FALSE(folder.has("out"));
-  OrFailure<std::uint64_t> selected = rewriteSelected(edit, "absent", "out", SlotValues{}, "id");
+  OrFailure<std::uint64_t> selected =
+      rewriteSelected(edit, "absent", "out", SlotValues{}, tags::kId);
   ASSERT_FALSE(selected.ok());
   EXPECT_EQ(selected.failure().problem, FileOutcome::Problem::cannotOpen);
   EXPECT_FALSE(folder.has("out"));
@@ -127,14 +205,14 @@ TEST_F(TagRewriterTest, AMissingInputCreatesNoOutput) {
 
 TEST_F(TagRewriterTest, CopiesLargeInputsAcrossBufferBoundariesExactly) {
   // Tags that straddle the stream's internal buffer edges must be found like any other.
-  std::string input;
-  std::string expected;
-  for (int i = 0; input.size() < 300000; ++i) {
-    std::string filler(static_cast<std::size_t>(i % 13), 'x');
-    input += filler + "Health\x14";
-    expected += filler + "Health\x09";
+  TagBuilder input;
+  TagBuilder expected;
+  for (int i = 0; input.bytes().size() < 300000; ++i) {
+    const std::string filler(static_cast<std::size_t>(i % 13), 'x');
+    input.raw(filler).shortTag("Health", 20);
+    expected.raw(filler).shortTag("Health", 9);
   }
-  EXPECT_EQ(rewritePlain(input, "Health", 9), expected);
+  EXPECT_EQ(rewritePlain(input.bytes(), tags::kHealth, 9), expected.bytes());
 }
 
 }  // namespace

@@ -1,83 +1,20 @@
 #include "SampleWorld.h"
 
-#include <bit>
+#include "TagBuilder.h"
+
 #include <cstdio>
-#include <initializer_list>
 #include <limits>
 #include <stdexcept>
 #include <string_view>
 
 namespace {
 
-enum TagType : std::uint8_t {
-  kEnd = 0,
-  kByte = 1,
-  kShort = 2,
-  kInt = 3,
-  kLong = 4,
-  kFloat = 5,
-  kByteArray = 7,
-  kString = 8,
-  kList = 9,
-  kCompound = 10,
-};
-
-constexpr std::uint32_t kStorageVersion = 3;
 constexpr std::string_view kFillerName = "Filler";
 constexpr std::uint64_t kMaxLengthField = std::numeric_limits<std::int32_t>::max();
 
-class TagWriter {
- public:
-  explicit TagWriter(std::vector<std::uint8_t>& out) : out_(out) {}
-
-  void u8(std::uint64_t v) { out_.push_back(static_cast<std::uint8_t>(v)); }
-  void le(std::uint64_t v, int bytes) {
-    for (int i = 0; i < bytes; ++i) {
-      u8(v >> (8 * i));
-    }
-  }
-  void f32(float v) { le(std::bit_cast<std::uint32_t>(v), 4); }
-
-  void tag(TagType type, std::string_view name) {
-    u8(type);
-    le(name.size(), 2);
-    out_.insert(out_.end(), name.begin(), name.end());
-  }
-  void end() { u8(kEnd); }
-
-  void byteTag(std::string_view name, std::int64_t v) {
-    tag(kByte, name);
-    le(static_cast<std::uint64_t>(v), 1);
-  }
-  void shortTag(std::string_view name, std::int64_t v) {
-    tag(kShort, name);
-    le(static_cast<std::uint64_t>(v), 2);
-  }
-  void intTag(std::string_view name, std::int64_t v) {
-    tag(kInt, name);
-    le(static_cast<std::uint64_t>(v), 4);
-  }
-  void longTag(std::string_view name, std::int64_t v) {
-    tag(kLong, name);
-    le(static_cast<std::uint64_t>(v), 8);
-  }
-  void stringTag(std::string_view name, std::string_view v) {
-    tag(kString, name);
-    le(v.size(), 2);
-    out_.insert(out_.end(), v.begin(), v.end());
-  }
-  void floatListTag(std::string_view name, std::initializer_list<float> values) {
-    tag(kList, name);
-    u8(kFloat);
-    le(values.size(), 4);
-    for (float v : values) {
-      f32(v);
-    }
-  }
-
- private:
-  std::vector<std::uint8_t>& out_;
-};
+// The header's storage version of each layout.
+constexpr std::uint32_t kOlderStorageVersion = 3;
+constexpr std::uint32_t kTodayStorageVersion = 8;
 
 // Everything except the filler payload and the root's closing End, which the emitter appends.
 struct Layout {
@@ -86,17 +23,15 @@ struct Layout {
   std::uint64_t size = 0;
 };
 
-void writePlayer(TagWriter& w, const SampleWorldOptions& o) {
-  w.tag(kCompound, "Player");
+void writePlayer(TagBuilder& w, const SampleWorldOptions& o) {
+  w.compoundTag("Player");
   w.shortTag("Air", 300);
   w.shortTag("AttackTime", 0);
   w.shortTag("DeathTime", 0);
   w.shortTag("Health", o.health);
   w.shortTag("HurtTime", 0);
 
-  w.tag(kList, "Inventory");
-  w.u8(kCompound);
-  w.le(o.inventory.size(), 4);
+  w.compoundListTag("Inventory", o.inventory.size());
   for (const auto& e : o.inventory) {
     w.byteTag("Count", e.count);
     w.shortTag("Damage", e.damage);
@@ -115,23 +50,11 @@ void writePlayer(TagWriter& w, const SampleWorldOptions& o) {
   w.end();
 }
 
-std::optional<Layout> layOut(const SampleWorldOptions& o) {
-  if (o.levelName.size() > std::numeric_limits<std::uint16_t>::max() ||
-      o.inventory.size() > kMaxLengthField || o.fillerBytes > kMaxLengthField) {
-    return std::nullopt;
-  }
-
-  Layout layout;
-  layout.fillerBytes = o.fillerBytes;
-  TagWriter w(layout.head);
-  w.le(kStorageVersion, 4);
-  w.le(0, 4);  // length, patched below once the size is known
-
-  w.tag(kCompound, "");
+// The older layout: the player, with its health and inventory, inside level.dat.
+void writeOlderWorld(TagBuilder& w, const SampleWorldOptions& o) {
   w.intTag("GameType", o.gameType);
   w.longTag("LastPlayed", 1700000000);
   w.stringTag("LevelName", o.levelName);
-  // Must come straight after LevelName: readers find the end of the name by this Int type byte.
   w.intTag("Platform", 2);
   w.longTag("RandomSeed", 3141592653);
   writePlayer(w, o);
@@ -139,13 +62,51 @@ std::optional<Layout> layOut(const SampleWorldOptions& o) {
   w.intTag("SpawnX", o.spawnX);
   w.intTag("SpawnY", o.spawnY);
   w.intTag("SpawnZ", o.spawnZ);
-  w.intTag("StorageVersion", kStorageVersion);
+  w.intTag("StorageVersion", kOlderStorageVersion);
   w.longTag("Time", 6000);
-  if (o.fillerBytes > 0) {
-    w.tag(kByteArray, kFillerName);
-    w.le(o.fillerBytes, 4);
+}
+
+// Today's layout: the player is kept elsewhere, and ForceGameType comes before GameType.
+void writeTodayWorld(TagBuilder& w, const SampleWorldOptions& o) {
+  w.intTag("ForceGameType", o.forceGameType);
+  w.intTag("GameType", o.gameType);
+  w.intTag("Generator", 1);
+  w.longTag("LastPlayed", 1700000000);
+  w.stringTag("LevelName", o.levelName);
+  w.intTag("NetworkVersion", 113);
+  w.intTag("Platform", 2);
+  w.longTag("RandomSeed", 3141592653);
+  w.intTag("SpawnX", o.spawnX);
+  w.intTag("SpawnY", o.spawnY);
+  w.intTag("SpawnZ", o.spawnZ);
+  w.intTag("StorageVersion", kTodayStorageVersion);
+  w.longTag("Time", 6000);
+}
+
+std::optional<Layout> layOut(const SampleWorldOptions& o) {
+  if (o.levelName.size() > std::numeric_limits<std::uint16_t>::max() ||
+      o.inventory.size() > kMaxLengthField || o.fillerBytes > kMaxLengthField) {
+    return std::nullopt;
   }
 
+  const bool today = o.layout == WorldLayout::today;
+  TagBuilder w;
+  w.littleEndian(today ? kTodayStorageVersion : kOlderStorageVersion, 4);
+  w.littleEndian(0, 4);  // length, patched below once the size is known
+  w.compoundTag("");
+  if (today) {
+    writeTodayWorld(w, o);
+  } else {
+    writeOlderWorld(w, o);
+  }
+  if (o.fillerBytes > 0) {
+    w.head(TagBuilder::kByteArray, kFillerName);
+    w.littleEndian(o.fillerBytes, 4);
+  }
+
+  Layout layout;
+  layout.head = std::move(w.bytes());
+  layout.fillerBytes = o.fillerBytes;
   layout.size = layout.head.size() + o.fillerBytes + 1;
   const std::uint64_t lengthField = layout.size - 8;
   if (lengthField > kMaxLengthField) {
@@ -193,7 +154,7 @@ bool emit(const Layout& layout, Sink&& sink) {
     }
     left -= n;
   }
-  const std::uint8_t rootEnd = kEnd;
+  const std::uint8_t rootEnd = TagBuilder::kEnd;
   return sink(&rootEnd, 1);
 }
 

@@ -13,8 +13,8 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: make-sample-world [--name TEXT] [--game-type N] [--health N] [--filler-mib N] "
-    "[--filler-bytes N] OUTPUT_PATH";
+    "usage: make-sample-world [--layout older|today] [--name TEXT] [--game-type N] "
+    "[--force-game-type N] [--health N] [--filler-mib N] [--filler-bytes N] OUTPUT_PATH";
 
 int fail(const std::string& reason) {
   std::fprintf(stderr, "make-sample-world: %s; %s\n", reason.c_str(), kUsage);
@@ -54,7 +54,8 @@ int main(int argc, char** argv) {
       outputPath = std::string(arg);
       continue;
     }
-    if (arg != "--name" && arg != "--game-type" && arg != "--health" && arg != "--filler-mib" &&
+    if (arg != "--layout" && arg != "--name" && arg != "--game-type" &&
+        arg != "--force-game-type" && arg != "--health" && arg != "--filler-mib" &&
         arg != "--filler-bytes") {
       return fail("unknown option " + std::string(arg));
     }
@@ -66,15 +67,20 @@ int main(int argc, char** argv) {
       return fail("bad value for " + std::string(arg) + ": '" + std::string(value) + "'");
     };
 
-    if (arg == "--name") {
+    if (arg == "--layout") {
+      if (value != "older" && value != "today") {
+        return bad();
+      }
+      options.layout = value == "today" ? WorldLayout::today : WorldLayout::older;
+    } else if (arg == "--name") {
       options.levelName = std::string(value);
-    } else if (arg == "--game-type") {
+    } else if (arg == "--game-type" || arg == "--force-game-type") {
       const auto n = parseNumber<std::int32_t>(value, std::numeric_limits<std::int32_t>::min(),
                                                std::numeric_limits<std::int32_t>::max());
       if (!n) {
         return bad();
       }
-      options.gameType = *n;
+      (arg == "--game-type" ? options.gameType : options.forceGameType) = *n;
     } else if (arg == "--health") {
       // Stored as a Short.
       const auto n = parseNumber<int>(value, std::numeric_limits<std::int16_t>::min(),
