@@ -15,9 +15,11 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "EditPaths.h"
+#include "PlantedFaults.h"
 #include "ScratchFolder.h"
 #include "ToolRun.h"
 #include "Transcript.h"
@@ -73,14 +75,18 @@ std::optional<std::uint64_t> freePages(const std::filesystem::path& folder) {
 }
 
 // How a run must end that may meet a full disk or the file size limit in failedFile, or that
-// has room enough when there is none.
+// has room enough when there is none. A start copy that can't be written stops the run at
+// loading, before the summary: a user must not answer a whole dialogue for an edit that can
+// only fail.
 ExpectedEnd endFor(const std::optional<std::string>& failedFile, const std::string& reason) {
   if (!failedFile) {
     return ExpectedEnd::finished();
   }
-  ExpectedEnd end = ExpectedEnd::failure({transcript::couldNot("write", *failedFile, reason)});
-  end.mayStopAtLoad = *failedFile == "level.dat.copy";
-  return end;
+  const std::string said = transcript::couldNot("write", *failedFile, reason);
+  if (*failedFile == "level.dat.copy") {
+    return ExpectedEnd::stopped({said}, false);
+  }
+  return ExpectedEnd::failure({said});
 }
 
 struct FullDiskCase {
@@ -123,10 +129,7 @@ std::vector<FullDiskCase> fullDiskCases() {
   return cases;
 }
 
-class FullDiskTest : public ::testing::TestWithParam<FullDiskCase> {};
-
-TEST_P(FullDiskTest, FinishesOrFailsPlainly) {
-  const FullDiskCase& diskCase = GetParam();
+void runOnAFullDisk(const FullDiskCase& diskCase, const RunOptions& options) {
   const EditPath path = pathNamed(diskCase.pathName, kFillerBytes);
   const Bytes loaded = path.loadedBytes();
   const Bytes edited = path.editedBytes();
@@ -145,13 +148,41 @@ TEST_P(FullDiskTest, FinishesOrFailsPlainly) {
   folder.write(kBallast, Bytes((*free - diskCase.freePages) * pageSize(), 0));
   ASSERT_EQ(freePages(folder.path()), diskCase.freePages) << "the ballast did not fill the disk";
 
-  ToolRun run = runTool(folder.path(), path.input);
+  ToolRun run = runTool(folder.path(), path.input, options);
   expectFinishedOrPlainFailure(run, filesIn(folder.path()), loaded, edited,
                                endFor(diskCase.failedFile, "No space left on device"), {kBallast});
 }
 
+class FullDiskTest : public ::testing::TestWithParam<FullDiskCase> {};
+
+TEST_P(FullDiskTest, FinishesOrFailsPlainly) {
+  runOnAFullDisk(GetParam(), {});
+}
+
 INSTANTIATE_TEST_SUITE_P(EditingPaths, FullDiskTest, ::testing::ValuesIn(fullDiskCases()),
                          [](const auto& test) { return test.param.name; });
+
+// The same where the kernel does not copy the start copy: the tool's own copy loop must meet
+// the full disk just as soon. Linux only: the faults are planted by a library preloaded into
+// the tool.
+class FullDiskWithoutKernelCopyTest
+    : public ::testing::TestWithParam<std::tuple<FullDiskCase, std::string>> {};
+
+TEST_P(FullDiskWithoutKernelCopyTest, FinishesOrFailsPlainly) {
+  const auto& [diskCase, fault] = GetParam();
+  runOnAFullDisk(diskCase, planted::withFaults({}, {fault}));
+}
+
+INSTANTIATE_TEST_SUITE_P(EditingPaths, FullDiskWithoutKernelCopyTest,
+                         ::testing::Combine(::testing::ValuesIn(fullDiskCases()),
+                                            ::testing::Values(planted::kNoKernelCopy,
+                                                              planted::kHalfAKernelCopy)),
+                         [](const auto& test) {
+                           return std::get<0>(test.param).name +
+                                  (std::get<1>(test.param) == planted::kNoKernelCopy
+                                       ? "_NoKernelCopy"
+                                       : "_HalfAKernelCopy");
+                         });
 
 // A world that ends right after a tag: the tool still writes the value after it, so the file
 // it writes is one byte longer than the world.

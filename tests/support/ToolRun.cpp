@@ -1,6 +1,7 @@
 #include "ToolRun.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -47,6 +48,15 @@ std::string readAll(int fd) {
     ::_exit(126);
   }
   ::setenv("TERM", "dumb", 1);
+  for (const std::string& setting : options.environment) {
+    const std::size_t equals = setting.find('=');
+    ::setenv(setting.substr(0, equals).c_str(),
+             equals == std::string::npos ? "" : setting.c_str() + equals + 1, 1);
+  }
+  if (options.user && (::setgroups(0, nullptr) != 0 || ::setgid(options.user->gid) != 0 ||
+                       ::setuid(options.user->uid) != 0)) {
+    ::_exit(126);
+  }
   if (options.fileSizeLimit) {
     ::signal(SIGXFSZ, SIG_IGN);  // stays ignored in the tool, so writes fail with EFBIG
     rlimit limit{*options.fileSizeLimit, *options.fileSizeLimit};

@@ -23,6 +23,15 @@ struct RunOptions {
   std::vector<std::string> wrapper;
   // The tool's own arguments, after its path.
   std::vector<std::string> arguments;
+  // Added to the tool's environment for this run, each as NAME=value.
+  std::vector<std::string> environment;
+  // Runs the tool as this user and group, without supplementary groups: for a test run as root
+  // that needs the tool to be an ordinary user.
+  struct User {
+    unsigned uid;
+    unsigned gid;
+  };
+  std::optional<User> user;
 };
 
 // Runs the tool in folder with input as its whole standard input and TERM=dumb, so "clear"
