@@ -9,5 +9,8 @@ std::vector<DialogueTable> allDialogueTables() {
       {"InventoryRefusals", inventoryRefusalDialogues()},
       {"InventoryFailedPasses", inventoryFailedPassDialogues()},
       {"MissingFields", missingFieldDialogues()},
+      {"DoneAnswers", doneAnswerDialogues()},
+      {"OddSlots", oddSlotDialogues()},
+      {"WorkingFileNames", workingFileNameDialogues()},
   };
 }

@@ -14,6 +14,9 @@ std::vector<Dialogue> inventoryEditDialogues();
 std::vector<Dialogue> inventoryRefusalDialogues();
 std::vector<Dialogue> inventoryFailedPassDialogues();
 std::vector<Dialogue> missingFieldDialogues();
+std::vector<Dialogue> doneAnswerDialogues();
+std::vector<Dialogue> oddSlotDialogues();
+std::vector<Dialogue> workingFileNameDialogues();
 
 struct DialogueTable {
   std::string name;  // names the table's tests

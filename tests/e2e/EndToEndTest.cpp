@@ -19,3 +19,9 @@ INSTANTIATE_TEST_SUITE_P(InventoryFailedPasses, DialogueTest,
                          ::testing::ValuesIn(inventoryFailedPassDialogues()), DialogueName());
 INSTANTIATE_TEST_SUITE_P(MissingFields, DialogueTest, ::testing::ValuesIn(missingFieldDialogues()),
                          DialogueName());
+INSTANTIATE_TEST_SUITE_P(DoneAnswers, DialogueTest, ::testing::ValuesIn(doneAnswerDialogues()),
+                         DialogueName());
+INSTANTIATE_TEST_SUITE_P(OddSlots, DialogueTest, ::testing::ValuesIn(oddSlotDialogues()),
+                         DialogueName());
+INSTANTIATE_TEST_SUITE_P(WorkingFileNames, DialogueTest,
+                         ::testing::ValuesIn(workingFileNameDialogues()), DialogueName());
