@@ -40,6 +40,9 @@ void listSlots(Console& console, const NameTable& names) {
     }
     int low = world.readByte();
     int high = world.readByte();
+    if (!world.outcome().isOk()) {
+      break;  // the read failed inside the id: what there is of it is no entry
+    }
     console.print("Slot ");
     console.printNumber(slotByte - kSlotNumberOffset);
     console.print(" has ");

@@ -156,15 +156,27 @@ std::vector<TracedCall> traceCalls(const std::filesystem::path& folder, const st
 
 std::vector<std::string> straceInjecting(const std::string& syscall, std::size_t when,
                                          const std::string& action, bool followChildren) {
+  return straceInjecting({{syscall, when, action}}, followChildren);
+}
+
+std::vector<std::string> straceInjecting(const std::vector<Injection>& injections,
+                                         bool followChildren) {
   std::vector<std::string> command = {"setarch", "-R", "strace", "-D", "-qq", "-o", "/dev/null"};
   if (followChildren) {
     // Not with --seccomp-bpf, which would be faster: strace 6.1 then injects nothing.
     command.push_back("-f");
   }
-  command.insert(command.end(),
-                 {"-e", "trace=" + syscall, "-e",
-                  "inject=" + syscall + ":" + action +
-                      ":when=" + (when == kEveryCall ? std::string("1+") : std::to_string(when)),
-                  "-E", sanitizerOptions()});
+  std::string traced;
+  for (const Injection& injection : injections) {
+    traced += (traced.empty() ? "" : ",") + injection.syscall;
+  }
+  command.insert(command.end(), {"-e", "trace=" + traced});
+  for (const Injection& injection : injections) {
+    const std::string when =
+        injection.when == kEveryCall ? std::string("1+") : std::to_string(injection.when);
+    command.insert(command.end(), {"-e", "inject=" + injection.syscall + ":" + injection.action +
+                                             ":when=" + when});
+  }
+  command.insert(command.end(), {"-E", sanitizerOptions()});
   return command;
 }

@@ -80,6 +80,15 @@ inline constexpr std::size_t kEveryCall = 0;
 std::vector<std::string> straceInjecting(const std::string& syscall, std::size_t when,
                                          const std::string& action, bool followChildren);
 
+// One of several calls made to do something else in the same run, as above.
+struct Injection {
+  std::string syscall;
+  std::size_t when;
+  std::string action;
+};
+std::vector<std::string> straceInjecting(const std::vector<Injection>& injections,
+                                         bool followChildren);
+
 // `count` of the points, spread evenly from the first to the last; all of them when there are
 // no more than that.
 template <class T>
