@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -71,20 +72,25 @@ TEST(FileKindTest, APlantedLinkUnderAWorkingFileNameIsNeverWrittenThrough) {
   }
 }
 
+// The set-id and sticky bits included: root editing a world keeps every bit of its mode.
 TEST(FileKindTest, AnEditKeepsTheWorldsPermissionBitsAndOwner) {
   const bool root = ::geteuid() == 0;
   for (const Edit& edit : kEdits) {
-    for (mode_t permissions : {0600u, 0640u, 0664u}) {
-      SCOPED_TRACE(edit.pathName + " on a world with mode " + std::to_string(permissions));
+    for (mode_t permissions : {0600u, 0640u, 0664u, 06755u, 02750u, 01640u}) {
+      char octal[8];
+      std::snprintf(octal, sizeof octal, "%04o", permissions);
+      SCOPED_TRACE(edit.pathName + " on a world with mode " + octal);
       const EditPath path = pathNamed(edit.pathName, 0);
       ScratchFolder folder;
       folder.write("level.dat", path.loadedBytes());
       const std::filesystem::path world = folder.path() / "level.dat";
-      ASSERT_EQ(::chmod(world.c_str(), permissions), 0);
-      // Root editing a player's world leaves it the player's.
+      // Root editing a player's world leaves it the player's. The owner first: giving a file
+      // away clears its set-id bits.
       const uid_t owner = root ? 4321 : ::geteuid();
       const gid_t group = root ? 8765 : ::getegid();
       ASSERT_EQ(::chown(world.c_str(), owner, group), 0);
+      ASSERT_EQ(::chmod(world.c_str(), permissions), 0);
+      ASSERT_EQ(statusOf(world).st_mode & 07777, permissions);
 
       ToolRun run = runTool(folder.path(), path.input);
       EXPECT_TRUE(contains(run.output, transcript::kDone)) << run.output;
@@ -95,6 +101,42 @@ TEST(FileKindTest, AnEditKeepsTheWorldsPermissionBitsAndOwner) {
         EXPECT_EQ(status.st_uid, owner) << name;
         EXPECT_EQ(status.st_gid, group) << name;
       }
+    }
+  }
+}
+
+// A user who is not root, in a folder of their own, edits a world another user copied in for
+// them (with sudo, say) and let them write. The edit works: the new level.dat is the user's own,
+// as a copy they made would be, with the world's permission bits; that the tool may not give
+// it the world's owner stops nothing.
+TEST(FileKindTest, AnOrdinaryUserEditsAWorldSomeoneElseOwns) {
+  if (::geteuid() != 0) {
+    GTEST_SKIP() << "this test runs the tool as another user, which takes root";
+  }
+  const RunOptions::User user{65534, 65534};  // nobody
+  for (const Edit& edit : kEdits) {
+    SCOPED_TRACE(edit.pathName);
+    const EditPath path = pathNamed(edit.pathName, 0);
+    ScratchFolder folder;
+    ASSERT_EQ(::chown(folder.path().c_str(), user.uid, user.gid), 0);
+    folder.write("level.dat", path.loadedBytes());
+    const std::filesystem::path world = folder.path() / "level.dat";
+    ASSERT_EQ(::chown(world.c_str(), 0, user.gid), 0);
+    ASSERT_EQ(::chmod(world.c_str(), 0664), 0);
+
+    RunOptions options;
+    options.user = user;
+    ToolRun run = runTool(folder.path(), path.input, options);
+    EXPECT_TRUE(contains(run.output, transcript::kDone)) << run.output;
+    EXPECT_FALSE(contains(run.output, "Operation not permitted")) << run.output;
+    EXPECT_EQ(run.exitStatus, 0);
+    expectFolder(filesIn(folder.path()), path.editedBytes(), path.loadedBytes(), path.loadedBytes(),
+                 path.editedBytes());
+    for (const char* name : {"level.dat", "level.dat.copy"}) {
+      struct stat status = statusOf(folder.path() / name);
+      EXPECT_EQ(status.st_mode & 07777, 0664u) << name;
+      EXPECT_EQ(status.st_uid, user.uid) << name;
+      EXPECT_EQ(status.st_gid, user.gid) << name;
     }
   }
 }
