@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -17,6 +18,8 @@
 #include <vector>
 
 #include "EditPaths.h"
+#include "HeldRun.h"
+#include "SampleWorld.h"
 #include "ScratchFolder.h"
 #include "SyscallTrace.h"
 #include "ToolRun.h"
@@ -213,6 +216,121 @@ TEST(FileKindTest, ALinkedWorldInAFolderThatCantBeWrittenFailsPlainly) {
     EXPECT_EQ(filesIn(worlds.path()), (Files{{"world.dat", path.loadedBytes()}}));
     expectFolder(filesIn(folder.path()), path.loadedBytes(), path.loadedBytes(), path.loadedBytes(),
                  path.editedBytes());
+  }
+}
+
+// Where the tool waits with a linked world, in its folder and the world's: every name but the
+// link itself is a plain file or a second name of one, never a symbolic link. A second name of
+// level.dat, made by a pass that changes nothing, is a name of the world file, not of the link.
+TEST(FileKindTest, ALinkedWorldsWorkingFilesAreNeverSymbolicLinks) {
+  struct Run {
+    std::string name;
+    std::vector<std::string> answers;  // typed one at a time; the tool waits after each
+  };
+  const std::vector<Run> runs = {
+      {"Health", {"x\n", "y\nHealth\n30\n"}},
+      {"GameMode", {"x\n", "y\nGamemode\ncreative\n"}},
+      // No count: the count pass's file is a second name of level.dat.
+      {"BlockWithoutCount", {"x\n", "n\n5\nStone\n0\nyes\n"}},
+      {"ItemAndCount", {"x\n", "n\n5\nIronShovel\n10\nno\n", "6\nStone\n3\nyes\n"}},
+  };
+  for (const Run& edit : runs) {
+    SCOPED_TRACE(edit.name);
+    ScratchFolder folder;
+    ScratchFolder worlds;
+    worlds.write("world.dat", makeSampleWorld({}));
+    ASSERT_EQ(
+        ::symlink((worlds.path() / "world.dat").c_str(), (folder.path() / "level.dat").c_str()), 0);
+    HeldRun run(folder.path());
+    for (const std::string& answer : edit.answers) {
+      SCOPED_TRACE("after typing \"" + answer + "\"");
+      ASSERT_TRUE(run.type(answer)) << run.screen();
+      for (const std::filesystem::path& place : {folder.path(), worlds.path()}) {
+        for (const auto& entry : std::filesystem::directory_iterator(place)) {
+          const bool theLink = place == folder.path() && entry.path().filename() == "level.dat";
+          EXPECT_EQ(S_ISLNK(statusOf(entry.path()).st_mode), theLink) << entry.path();
+          EXPECT_TRUE(theLink || S_ISREG(statusOf(entry.path()).st_mode)) << entry.path();
+        }
+      }
+    }
+    run.type("k\n");
+    ToolRun ended = run.finish();
+    EXPECT_EQ(ended.exitStatus, 0) << run.screen();
+  }
+}
+
+// After the replace the folder synced is the one the new world's name is in: the world's own
+// folder, not the one the link is in.
+TEST(FileKindTest, ALinkedWorldsOwnFolderIsSyncedAfterTheReplace) {
+  if (std::string why = straceUnavailable(); !why.empty()) {
+    GTEST_SKIP() << why;
+  }
+  for (const Edit& edit : kEdits) {
+    SCOPED_TRACE(edit.pathName);
+    const EditPath path = pathNamed(edit.pathName, 0);
+    ScratchFolder folder;
+    ScratchFolder worlds;
+    worlds.write("world.dat", path.loadedBytes());
+    const std::string worldFolder = std::filesystem::canonical(worlds.path()).string();
+    const std::string target = worldFolder + "/world.dat";
+    ASSERT_EQ(::symlink(target.c_str(), (folder.path() / "level.dat").c_str()), 0);
+
+    std::vector<std::string> traced = kSyncCalls;
+    traced.insert(traced.end(), kRenameCalls.begin(), kRenameCalls.end());
+    const std::vector<TracedCall> calls = traceCalls(folder.path(), path.input, traced);
+    auto replace = std::find_if(calls.begin(), calls.end(), [&](const TracedCall& call) {
+      return isOneOf(call.name, kRenameCalls) && call.result == 0 &&
+             call.path == target + ".replacing";
+    });
+    ASSERT_NE(replace, calls.end()) << "the world is not replaced where it is";
+    std::vector<std::string> syncedAfter;
+    for (auto call = replace; call != calls.end(); ++call) {
+      if (isOneOf(call->name, kSyncCalls) && call->result == 0) {
+        syncedAfter.push_back(call->path);
+      }
+    }
+    EXPECT_EQ(syncedAfter, std::vector<std::string>{worldFolder});
+    EXPECT_EQ(readFile(target), path.editedBytes());
+  }
+}
+
+// A file left by a killed run where a pass that changes nothing puts a second name of its
+// input: the pass removes it and still makes the second name, not a copy of the world.
+TEST(FileKindTest, AFileLeftWhereASecondNameGoesMakesNoCopy) {
+  struct Case {
+    std::string left;  // the name of the file a killed run left
+    std::string input;
+    std::string doneScreen;
+    std::pair<std::string, std::string> oneFile;  // two names of one file at the DONE! pause
+  };
+  const std::vector<Case> cases = {
+      {"level.dat.backup",
+       "x\nn\n5\nStone\n10\nyes\n",
+       transcript::kInventoryDone,
+       {"level.dat.backup", "level.dat.USETHISONEMAN"}},
+      {"level.dat.USETHISONEMAN",
+       "x\nn\n5\nIronShovel\n10\nyes\n",
+       transcript::kInventoryDone,
+       {"level.dat.USETHISONEMAN", "level.dat.countfinder"}},
+      {"level.dat.replacing",
+       "x\ny\nHealth\n30\n",
+       transcript::kHealthDone,
+       {"level.dat", "levelhealth.dat"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.left + " left before " + c.input);
+    ScratchFolder folder;
+    folder.write("level.dat", makeSampleWorld({}));
+    folder.write(c.left, toBytes("what a killed run left"));
+    HeldRun run(folder.path());
+    ASSERT_TRUE(run.type(c.input)) << run.screen();
+    ASSERT_TRUE(endsWith(run.screen(), c.doneScreen)) << run.screen();
+    const struct stat first = statusOf(folder.path() / c.oneFile.first);
+    const struct stat second = statusOf(folder.path() / c.oneFile.second);
+    EXPECT_TRUE(first.st_dev == second.st_dev && first.st_ino == second.st_ino)
+        << c.oneFile.first << " is a file of its own, not a second name of " << c.oneFile.second;
+    run.type("k\n");
+    EXPECT_EQ(run.finish().exitStatus, 0);
   }
 }
 

@@ -41,6 +41,9 @@ struct TracedCall {
   std::string opened;
   // A rename's or a link's new name, when it is in the tool's folder.
   std::string target;
+  // The path it works on wherever that is, as the tool named it: an open's, a rename's or a
+  // link's first, or for a call on a descriptor the path it was opened by.
+  std::string path;
   long result = -1;
 
   bool opensForWriting() const { return contains("O_WRONLY") || contains("O_RDWR"); }
