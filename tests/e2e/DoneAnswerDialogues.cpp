@@ -8,6 +8,7 @@
 #include "DialogueTables.h"
 #include "SampleWorld.h"
 #include "Transcript.h"
+#include "WorldEdits.h"
 
 using namespace transcript;
 
@@ -15,10 +16,8 @@ std::vector<Dialogue> doneAnswerDialogues() {
   // One entry, slot number 0: its "Count" follows slot byte 8.
   const SampleWorldOptions options = {.inventory = {{8, 3, 4}, {9, 13, 9}}};
   const Bytes world = makeSampleWorld(options);
-  SampleWorldOptions stone = options;
-  stone.inventory[1] = {9, 1, 10};
-  SampleWorldOptions sand = options;
-  sand.inventory[1] = {9, 12, 20};
+  const SampleWorldOptions stone = withEntry(options, 9, 1, 10);
+  const SampleWorldOptions sand = withEntry(options, 9, 12, 20);
   SummaryLines lines;
   lines.size = std::to_string(world.size());
   const std::string cycle =

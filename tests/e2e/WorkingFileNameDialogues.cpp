@@ -10,6 +10,7 @@
 #include "DialogueTables.h"
 #include "SampleWorld.h"
 #include "Transcript.h"
+#include "WorldEdits.h"
 
 using namespace transcript;
 
@@ -19,11 +20,6 @@ namespace {
 // slot byte 13 is that entry's.
 const SampleWorldOptions kWorld = {.inventory = {{13, 3, 5}, {14, 13, 9}}};
 const std::string kListing = "Slot 4 has Dirt\nSlot 5 has Gravel\n";
-
-SampleWorldOptions with(SampleWorldOptions options, int id, int count) {
-  options.inventory[1] = {14, id, count};
-  return options;
-}
 
 struct Edit {
   std::string label;
@@ -62,13 +58,13 @@ std::vector<Edit> edits() {
        "x n 5 Stone 10 yes x",
        cycle,
        kInventoryDone,
-       makeSampleWorld(with(kWorld, 1, 10)),
+       makeSampleWorld(withEntry(kWorld, 14, 1, 10)),
        {"level.dat.countfinder", "level.dat.USETHISONEMAN", "level.dat.backup"}},
       {"Item",
        "x n 5 IronShovel 10 yes x",
        cycle,
        kInventoryDone,
-       makeSampleWorld(with(kWorld, 256, 10)),
+       makeSampleWorld(withEntry(kWorld, 14, 256, 10)),
        {"level.dat.USETHISONEMAN", "level.dat.backup"}},
   };
 }

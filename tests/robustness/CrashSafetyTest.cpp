@@ -1,8 +1,9 @@
-// Kills the tool with SIGKILL at exact moments of each edit: at every rename, unlink, fsync
-// and open it makes, and at a spread of its writes, by having strace deliver the signal when
-// the tool enters the Nth such call. Whenever it dies, level.dat must be whole: the world as
-// loaded or the finished edit, never a mix and never missing. A second, uninterrupted run in
-// the same folder must then finish the edit despite whatever the killed run left behind.
+// Kills the tool with SIGKILL at exact moments of each edit, the kill points of KillPoints.h:
+// at every open, kernel copy, fsync, link, rename and unlink it makes, and at a spread of its
+// writes, by having strace deliver the signal when the tool enters the Nth such call. Whenever it
+// dies, level.dat must be whole: the world as loaded or the finished edit, never a mix and never
+// missing. A second, uninterrupted run in the same folder must then finish the edit despite
+// whatever the killed run left behind.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "EditPaths.h"
+#include "KillPoints.h"
 #include "ScratchFolder.h"
 #include "SyscallTrace.h"
 #include "ToolRun.h"
@@ -28,31 +30,9 @@ constexpr std::uint64_t kFillerBytes = 300 * 1024;
 // How many of a run's writes are kill points, spread evenly from the first to the last.
 constexpr std::size_t kWriteKillPoints = kSanitized ? 8 : 15;
 
-// Which calls of a kind are kill points.
-enum class Selection {
-  every,
-  spread,       // kWriteKillPoints of them
-  folderFiles,  // every call on a file of the tool's folder, not the ones loading libraries
-};
-
-// Calls of one kind, under each name the C library may use for it.
-struct CallKind {
-  std::string label;
-  std::vector<std::string> syscalls;
-  Selection selection;
-};
-
-const std::vector<CallKind> kCallKinds = {
-    {"Rename", {"rename", "renameat", "renameat2"}, Selection::every},
-    {"Unlink", {"unlink", "unlinkat"}, Selection::every},
-    {"Fsync", {"fsync", "fdatasync"}, Selection::every},
-    {"Open", {"open", "openat"}, Selection::folderFiles},
-    {"Write", {"write", "writev", "pwrite64"}, Selection::spread},
-};
-
 struct CrashCase {
   std::string pathName;
-  CallKind kind;
+  KillPointKind kind;
 };
 
 std::ostream& operator<<(std::ostream& out, const CrashCase& crashCase) {
@@ -62,21 +42,11 @@ std::ostream& operator<<(std::ostream& out, const CrashCase& crashCase) {
 std::vector<CrashCase> crashCases() {
   std::vector<CrashCase> cases;
   for (const EditPath& path : editingPaths(0)) {
-    for (const CallKind& kind : kCallKinds) {
+    for (const KillPointKind& kind : killPointKinds()) {
       cases.push_back({path.name, kind});
     }
   }
   return cases;
-}
-
-std::vector<TracedCall> killPoints(const std::vector<TracedCall>& calls, Selection selection) {
-  std::vector<TracedCall> points;
-  for (const TracedCall& call : calls) {
-    if (selection != Selection::folderFiles || !call.file.empty()) {
-      points.push_back(call);
-    }
-  }
-  return selection == Selection::spread ? spreadOver(points, kWriteKillPoints) : points;
 }
 
 class CrashSafetyTest : public ::testing::TestWithParam<CrashCase> {};
@@ -111,7 +81,7 @@ TEST_P(CrashSafetyTest, LevelDatIsAlwaysWhole) {
   ASSERT_GT(calls.size(), 0u) << "an uninterrupted run makes no such call";
   std::size_t killed = 0;
   std::size_t leftLoaded = 0;
-  for (const TracedCall& call : killPoints(calls, crashCase.kind.selection)) {
+  for (const TracedCall& call : killPointsAmong(calls, crashCase.kind, kWriteKillPoints)) {
     SCOPED_TRACE("killed on entering " + call.name + " call " + std::to_string(call.number) + ": " +
                  call.line);
     ScratchFolder folder;

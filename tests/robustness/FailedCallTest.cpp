@@ -27,6 +27,7 @@
 #include "SyscallTrace.h"
 #include "ToolRun.h"
 #include "Transcript.h"
+#include "WorldEdits.h"
 
 namespace {
 
@@ -322,13 +323,7 @@ std::ostream& operator<<(std::ostream& out, const MidFileReadCase& readCase) {
 
 // Slot number 2 (slot byte 11) becomes Stone, 10 of it; its count goes after slot byte 10.
 Bytes slotTwoEdited() {
-  SampleWorldOptions options;
-  for (InventoryEntry& entry : options.inventory) {
-    if (entry.slot == 11) {
-      entry = {11, 1, 10};
-    }
-  }
-  return makeSampleWorld(options);
+  return makeSampleWorld(withEntry({}, 11, 1, 10));
 }
 
 std::vector<MidFileReadCase> midFileReadCases() {

@@ -4,7 +4,6 @@
 // name.
 
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +22,7 @@
 #include "SampleWorld.h"
 #include "ScratchFolder.h"
 #include "SyscallTrace.h"
+#include "TmpfsMount.h"
 #include "ToolRun.h"
 #include "Transcript.h"
 
@@ -144,78 +145,48 @@ TEST(FileKindTest, AnOrdinaryUserEditsAWorldSomeoneElseOwns) {
   }
 }
 
-// A read-only tmpfs over a folder, for as long as it lives.
-class ReadOnlyFolder {
- public:
-  explicit ReadOnlyFolder(const std::filesystem::path& at) : at_(at) {
-    mounted_ = ::mount("tmpfs", at_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=4m") == 0;
-  }
-  ReadOnlyFolder(const ReadOnlyFolder&) = delete;
-  ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
-  ~ReadOnlyFolder() {
-    if (mounted_) {
-      ::umount2(at_.c_str(), MNT_DETACH);
-    }
-  }
-  bool mounted() const { return mounted_; }
-  bool makeReadOnly() {
-    return ::mount(nullptr, at_.c_str(), nullptr, MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV,
-                   nullptr) == 0;
-  }
-
- private:
-  std::filesystem::path at_;
-  bool mounted_ = false;
-};
-
 // level.dat may be a link to the world where the user keeps it. The edit goes to that file,
 // staged and renamed in its own folder; the link stays a link, and the start copy is a plain
-// file with the world's bytes.
-TEST(FileKindTest, ALinkedWorldHasItsTargetReplacedInTheTargetsFolder) {
-  for (const Edit& edit : kEdits) {
-    SCOPED_TRACE(edit.pathName);
-    const EditPath path = pathNamed(edit.pathName, 0);
-    ScratchFolder folder;
-    ScratchFolder worlds;
-    worlds.write("world.dat", path.loadedBytes());
-    const std::filesystem::path target = worlds.path() / "world.dat";
-    ASSERT_EQ(::symlink(target.c_str(), (folder.path() / "level.dat").c_str()), 0);
+// file with the world's bytes. Where the world's folder can't be written, the edit fails
+// plainly and changes nothing.
+TEST(FileKindTest, ALinkedWorldIsReplacedInItsOwnFolderOrFailsPlainly) {
+  for (const bool readOnly : {false, true}) {
+    for (const Edit& edit : kEdits) {
+      SCOPED_TRACE(edit.pathName + (readOnly ? " in a folder that can't be written" : ""));
+      const EditPath path = pathNamed(edit.pathName, 0);
+      ScratchFolder folder;
+      ScratchFolder worlds;
+      std::optional<TmpfsMount> disk;
+      if (readOnly) {
+        disk.emplace(worlds.path(), 4 << 20);
+        if (!disk->mounted()) {
+          GTEST_SKIP() << "cannot mount a tmpfs here (" << disk->error()
+                       << "); this test needs root or CAP_SYS_ADMIN";
+        }
+      }
+      worlds.write("world.dat", path.loadedBytes());
+      if (readOnly) {
+        ASSERT_TRUE(disk->makeReadOnly());
+      }
+      const std::filesystem::path target = worlds.path() / "world.dat";
+      ASSERT_EQ(::symlink(target.c_str(), (folder.path() / "level.dat").c_str()), 0);
 
-    ToolRun run = runTool(folder.path(), path.input);
-    EXPECT_TRUE(contains(run.output, transcript::kDone)) << run.output;
-    EXPECT_EQ(filesIn(worlds.path()), (Files{{"world.dat", path.editedBytes()}}));
-    EXPECT_TRUE(S_ISLNK(statusOf(folder.path() / "level.dat").st_mode));
-    EXPECT_EQ(std::filesystem::read_symlink(folder.path() / "level.dat"), target);
-    EXPECT_TRUE(S_ISREG(statusOf(folder.path() / "level.dat.copy").st_mode));
-    expectFolder(filesIn(folder.path()), path.editedBytes(), path.loadedBytes(), path.loadedBytes(),
-                 path.editedBytes());
-  }
-}
-
-TEST(FileKindTest, ALinkedWorldInAFolderThatCantBeWrittenFailsPlainly) {
-  for (const Edit& edit : kEdits) {
-    SCOPED_TRACE(edit.pathName);
-    const EditPath path = pathNamed(edit.pathName, 0);
-    ScratchFolder folder;
-    ScratchFolder worlds;
-    ReadOnlyFolder disk(worlds.path());
-    if (!disk.mounted()) {
-      GTEST_SKIP() << "cannot mount a tmpfs here; this test needs root or CAP_SYS_ADMIN";
+      ToolRun run = runTool(folder.path(), path.input);
+      const Bytes world = readOnly ? path.loadedBytes() : path.editedBytes();
+      EXPECT_EQ(contains(run.output, transcript::kDone), !readOnly) << run.output;
+      if (readOnly) {
+        EXPECT_TRUE(endsWith(run.output, "Could not create " + target.string() +
+                                             ".replacing: Read-only file system \n" +
+                                             transcript::kNothingChanged))
+            << run.output;
+      }
+      EXPECT_EQ(filesIn(worlds.path()), (Files{{"world.dat", world}}));
+      EXPECT_TRUE(S_ISLNK(statusOf(folder.path() / "level.dat").st_mode));
+      EXPECT_EQ(std::filesystem::read_symlink(folder.path() / "level.dat"), target);
+      EXPECT_TRUE(S_ISREG(statusOf(folder.path() / "level.dat.copy").st_mode));
+      expectFolder(filesIn(folder.path()), world, path.loadedBytes(), path.loadedBytes(),
+                   path.editedBytes());
     }
-    worlds.write("world.dat", path.loadedBytes());
-    ASSERT_TRUE(disk.makeReadOnly());
-    const std::filesystem::path target = worlds.path() / "world.dat";
-    ASSERT_EQ(::symlink(target.c_str(), (folder.path() / "level.dat").c_str()), 0);
-
-    ToolRun run = runTool(folder.path(), path.input);
-    EXPECT_FALSE(contains(run.output, transcript::kDone)) << run.output;
-    EXPECT_TRUE(endsWith(run.output, "Could not create " + target.string() +
-                                         ".replacing: Read-only file system \n" +
-                                         transcript::kNothingChanged))
-        << run.output;
-    EXPECT_EQ(filesIn(worlds.path()), (Files{{"world.dat", path.loadedBytes()}}));
-    expectFolder(filesIn(folder.path()), path.loadedBytes(), path.loadedBytes(), path.loadedBytes(),
-                 path.editedBytes());
   }
 }
 

@@ -3,14 +3,11 @@
 // finish the edit or say plainly what it could not write and leave level.dat as it was, with
 // no working files but level.dat.copy.
 
-#include <errno.h>
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <ostream>
@@ -21,6 +18,7 @@
 #include "EditPaths.h"
 #include "PlantedFaults.h"
 #include "ScratchFolder.h"
+#include "TmpfsMount.h"
 #include "ToolRun.h"
 #include "Transcript.h"
 
@@ -37,34 +35,6 @@ std::uint64_t pageSize() {
 std::uint64_t pagesFor(std::uint64_t bytes) {
   return (bytes + pageSize() - 1) / pageSize();
 }
-
-// A tmpfs of a given size mounted over a folder for as long as it lives.
-class TmpfsMount {
- public:
-  TmpfsMount(const std::filesystem::path& at, std::uint64_t pages) : at_(at) {
-    std::string options = "size=" + std::to_string(pages * pageSize() / 1024) + "k";
-    if (::mount("tmpfs", at_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) == 0) {
-      mounted_ = true;
-    } else {
-      error_ = std::strerror(errno);
-    }
-  }
-  TmpfsMount(const TmpfsMount&) = delete;
-  TmpfsMount& operator=(const TmpfsMount&) = delete;
-  ~TmpfsMount() {
-    if (mounted_ && ::umount2(at_.c_str(), 0) != 0) {
-      ::umount2(at_.c_str(), MNT_DETACH);
-    }
-  }
-
-  bool mounted() const { return mounted_; }
-  const std::string& error() const { return error_; }
-
- private:
-  std::filesystem::path at_;
-  bool mounted_ = false;
-  std::string error_;
-};
 
 std::optional<std::uint64_t> freePages(const std::filesystem::path& folder) {
   struct statvfs disk {};
@@ -137,7 +107,7 @@ void runOnAFullDisk(const FullDiskCase& diskCase, const RunOptions& options) {
 
   ScratchFolder folder;
   // A few pages more than the world and the room asked for; the ballast takes them.
-  TmpfsMount disk(folder.path(), worldPages + diskCase.freePages + 8);
+  TmpfsMount disk(folder.path(), (worldPages + diskCase.freePages + 8) * pageSize());
   if (!disk.mounted()) {
     GTEST_SKIP() << "cannot mount a tmpfs here (" << disk.error()
                  << "); these tests need root or CAP_SYS_ADMIN";

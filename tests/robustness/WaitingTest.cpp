@@ -18,6 +18,7 @@
 #include "ScratchFolder.h"
 #include "ToolRun.h"
 #include "Transcript.h"
+#include "WorldEdits.h"
 
 namespace {
 
@@ -45,24 +46,14 @@ std::ostream& operator<<(std::ostream& out, const WaitingDialogue& dialogue) {
   return out << dialogue.name;
 }
 
-Bytes withEntry(int slotByte, int id, int count, SampleWorldOptions options = {}) {
-  for (InventoryEntry& entry : options.inventory) {
-    if (entry.slot == slotByte) {
-      entry.id = id;
-      entry.count = count;
-    }
-  }
-  return makeSampleWorld(options);
-}
-
 std::vector<WaitingDialogue> waitingDialogues() {
   const Bytes world = makeSampleWorld({});
   const Bytes healthier = makeSampleWorld({.health = 30});
   const Bytes creative = makeSampleWorld({.gameType = 1});
   // Slot 5 is slot byte 14, Gravel (13) times 9: the count pass makes it 10, the block pass
   // Stone (1).
-  const Bytes counted = withEntry(14, 13, 10);
-  const Bytes stone = withEntry(14, 1, 10);
+  const Bytes counted = makeSampleWorld(withEntry({}, 14, 13, 10));
+  const Bytes stone = makeSampleWorld(withEntry({}, 14, 1, 10));
   const Bytes noHealth = toBytes(std::string("GameType\x00LevelName\x02\x00Hi\x03", 23));
 
   const Files alone = {{"level.dat", world}};
@@ -234,7 +225,7 @@ TEST(TwoRunsTest, ASecondRunChangesNothingWhileTheFirstWaits) {
       EXPECT_TRUE(contains(third.output, "DONE! \n")) << third.output;
       EXPECT_EQ(filesIn(folder.path()),
                 (Files{{"level.dat", firstTyped == "x\n" && firstEnd == 0
-                                         ? withEntry(14, 1, 10, {.health = 30})
+                                         ? makeSampleWorld(withEntry({.health = 30}, 14, 1, 10))
                                          : healthier},
                        {"level.dat.copy", left}}));
     }
