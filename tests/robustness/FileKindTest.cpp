@@ -1,7 +1,8 @@
 // What the files are, not only what they hold: names planted as symbolic links under each
-// working file's name, a world's permission bits and owner, a level.dat that is a symbolic link
-// into another folder (writable or not), and a file system where a file can't have a second
-// name.
+// working file's name, a world's permission bits and owner (as root, and as an ordinary user on
+// a world someone else owns), a level.dat that is a symbolic link into another folder (writable
+// or not: where it is replaced, which folder is synced, what stands at every pause), a file
+// left where a second name goes, and a file system where a file can't have a second name.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
