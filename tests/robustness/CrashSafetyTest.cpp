@@ -30,32 +30,21 @@ constexpr std::uint64_t kFillerBytes = 300 * 1024;
 // How many of a run's writes are kill points, spread evenly from the first to the last.
 constexpr std::size_t kWriteKillPoints = kSanitized ? 8 : 15;
 
-struct CrashCase {
-  std::string pathName;
-  KillPointKind kind;
-};
-
-std::ostream& operator<<(std::ostream& out, const CrashCase& crashCase) {
-  return out << crashCase.pathName << " killed at " << crashCase.kind.label;
-}
-
-std::vector<CrashCase> crashCases() {
-  std::vector<CrashCase> cases;
+std::vector<std::string> everyEdit() {
+  std::vector<std::string> names;
   for (const EditPath& path : editingPaths(0)) {
-    for (const KillPointKind& kind : killPointKinds()) {
-      cases.push_back({path.name, kind});
-    }
+    names.push_back(path.name);
   }
-  return cases;
+  return names;
 }
 
-class CrashSafetyTest : public ::testing::TestWithParam<CrashCase> {};
+class CrashSafetyTest : public ::testing::TestWithParam<KillCase> {};
 
 TEST_P(CrashSafetyTest, LevelDatIsAlwaysWhole) {
   if (std::string why = straceUnavailable(); !why.empty()) {
     GTEST_SKIP() << why;
   }
-  const CrashCase& crashCase = GetParam();
+  const KillCase& crashCase = GetParam();
   const EditPath path = pathNamed(crashCase.pathName, kFillerBytes);
   const Bytes loaded = path.loadedBytes();
   const Bytes edited = path.editedBytes();
@@ -112,9 +101,7 @@ TEST_P(CrashSafetyTest, LevelDatIsAlwaysWhole) {
             << leftLoaded << " times, the edited world " << killed - leftLoaded << " times\n";
 }
 
-INSTANTIATE_TEST_SUITE_P(EditingPaths, CrashSafetyTest, ::testing::ValuesIn(crashCases()),
-                         [](const auto& test) {
-                           return test.param.pathName + "_" + test.param.kind.label;
-                         });
+INSTANTIATE_TEST_SUITE_P(EditingPaths, CrashSafetyTest, ::testing::ValuesIn(killCases(everyEdit())),
+                         KillCaseName());
 
 }  // namespace

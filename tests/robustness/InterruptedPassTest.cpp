@@ -27,25 +27,6 @@ namespace {
 constexpr std::uint64_t kFillerBytes = 300 * 1024;
 constexpr std::size_t kWritePoints = kSanitized ? 4 : 8;
 
-struct InterruptCase {
-  std::string pathName;
-  KillPointKind kind;
-};
-
-std::ostream& operator<<(std::ostream& out, const InterruptCase& interruptCase) {
-  return out << interruptCase.pathName << " interrupted at " << interruptCase.kind.label;
-}
-
-std::vector<InterruptCase> interruptCases() {
-  std::vector<InterruptCase> cases;
-  for (const char* path : {"Health", "InventoryTwoCycles"}) {
-    for (const KillPointKind& kind : killPointKinds()) {
-      cases.push_back({path, kind});
-    }
-  }
-  return cases;
-}
-
 // Where in calls the start copy is whole and kept: the close of the world it was copied from,
 // the first file opened for reading in the folder. An interrupt before then removes it.
 std::size_t startCopyKeptAfter(const std::vector<TracedCall>& calls) {
@@ -63,13 +44,13 @@ std::size_t startCopyKeptAfter(const std::vector<TracedCall>& calls) {
   return calls.size();
 }
 
-class InterruptedPassTest : public ::testing::TestWithParam<InterruptCase> {};
+class InterruptedPassTest : public ::testing::TestWithParam<KillCase> {};
 
 TEST_P(InterruptedPassTest, EndsBySignalAndLeavesOnlyTheWorldAndItsCopy) {
   if (std::string why = straceUnavailable(); !why.empty()) {
     GTEST_SKIP() << why;
   }
-  const InterruptCase& interruptCase = GetParam();
+  const KillCase& interruptCase = GetParam();
   const EditPath path = pathNamed(interruptCase.pathName, kFillerBytes);
   const Bytes loaded = path.loadedBytes();
   const Bytes edited = path.editedBytes();
@@ -130,10 +111,9 @@ TEST_P(InterruptedPassTest, EndsBySignalAndLeavesOnlyTheWorldAndItsCopy) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(EditingPaths, InterruptedPassTest, ::testing::ValuesIn(interruptCases()),
-                         [](const auto& test) {
-                           return test.param.pathName + "_" + test.param.kind.label;
-                         });
+INSTANTIATE_TEST_SUITE_P(EditingPaths, InterruptedPassTest,
+                         ::testing::ValuesIn(killCases({"Health", "InventoryTwoCycles"})),
+                         KillCaseName());
 
 }  // namespace
 

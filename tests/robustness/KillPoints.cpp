@@ -13,6 +13,20 @@ const std::vector<KillPointKind>& killPointKinds() {
   return kinds;
 }
 
+std::vector<KillCase> killCases(const std::vector<std::string>& pathNames) {
+  std::vector<KillCase> cases;
+  for (const std::string& path : pathNames) {
+    for (const KillPointKind& kind : killPointKinds()) {
+      cases.push_back({path, kind});
+    }
+  }
+  return cases;
+}
+
+std::ostream& operator<<(std::ostream& out, const KillCase& killCase) {
+  return out << killCase.pathName << " stopped at " << killCase.kind.label;
+}
+
 std::vector<TracedCall> killPointsAmong(const std::vector<TracedCall>& calls,
                                         const KillPointKind& kind, std::size_t spreadCount) {
   std::vector<TracedCall> points;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -28,3 +29,22 @@ const std::vector<KillPointKind>& killPointKinds();
 // for a kind that is spread.
 std::vector<TracedCall> killPointsAmong(const std::vector<TracedCall>& calls,
                                         const KillPointKind& kind, std::size_t spreadCount);
+
+// One edit stopped at the kill points of one kind: a case of the crash and interrupt tests.
+struct KillCase {
+  std::string pathName;  // an edit of EditPaths.h
+  KillPointKind kind;
+};
+
+// Each of the edits with each kind of kill point.
+std::vector<KillCase> killCases(const std::vector<std::string>& pathNames);
+
+std::ostream& operator<<(std::ostream& out, const KillCase& killCase);
+
+// For INSTANTIATE_TEST_SUITE_P: names a case after its edit and its kind.
+struct KillCaseName {
+  template <class ParamInfo>
+  std::string operator()(const ParamInfo& info) const {
+    return info.param.pathName + "_" + info.param.kind.label;
+  }
+};
