@@ -10,7 +10,6 @@
 
 #include <cstdint>
 #include <iostream>
-#include <ostream>
 #include <string>
 #include <vector>
 

@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <cstring>
 #include <map>
-#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>

@@ -153,6 +153,15 @@ ToolRun runToolOnce(const std::filesystem::path& folder, const std::string& inpu
   return run;
 }
 
+// The Windows build holds level.dat.lock while it runs, and the system removes it as the
+// process ends. Under wine the wine server does that a moment after the process has ended, so a
+// test that looked at the folder at once could still find it there.
+void waitForTheLockToGo(const std::filesystem::path& folder) {
+  for (int tries = 0; tries < 50 && std::filesystem::exists(folder / "level.dat.lock"); ++tries) {
+    ::usleep(20000);
+  }
+}
+
 }  // namespace
 
 ToolRun runTool(const std::filesystem::path& folder, const std::string& input,
@@ -164,6 +173,9 @@ ToolRun runTool(const std::filesystem::path& folder, const std::string& input,
   if (!toolWrapper().empty() && run.exitedNormally && run.exitStatus == 1 && run.output.empty()) {
     std::fprintf(stderr, "the wrapper did not start the tool; trying once more\n");
     run = runToolOnce(folder, input, options);
+  }
+  if (!toolWrapper().empty()) {
+    waitForTheLockToGo(folder);
   }
   return run;
 }
