@@ -18,11 +18,9 @@ std::vector<Dialogue> doneAnswerDialogues() {
   const Bytes world = makeSampleWorld(options);
   const SampleWorldOptions stone = withEntry(options, 9, 1, 10);
   const SampleWorldOptions sand = withEntry(options, 9, 12, 20);
-  SummaryLines lines;
-  lines.size = std::to_string(world.size());
   const std::string cycle =
       "Slot 0 has Gravel\n" + kSlotQuestion + kNameQuestion + kCountQuestion + kDoneQuestion;
-  const std::string start = upToMenu(lines) + cycle;
+  const std::string start = upToMenuOfSize(world.size()) + cycle;
 
   std::vector<Dialogue> dialogues;
   // The second cycle's choice is the one written: the first answer was no "yes".

@@ -31,8 +31,6 @@ SampleWorldOptions oddSlots(int id9, int count9, int id45, int count45) {
 std::vector<Dialogue> oddSlotDialogues() {
   const SampleWorldOptions options = oddSlots(13, 9, 4, 16);
   const Bytes world = makeSampleWorld(options);
-  SummaryLines lines;
-  lines.size = std::to_string(world.size());
   const std::string listing =
       "Slot 0 has Gravel\n"
       "Slot 37 has WoodenPlank\n"
@@ -47,15 +45,15 @@ std::vector<Dialogue> oddSlotDialogues() {
   return {
       // Counts, blocks and items: all three passes rewrite.
       {"SlotsBesideThemAreEdited", world, "x n 0 Stone 10 no 36 IronShovel 5 yes x",
-       upToMenu(lines) + cycle + cycle + kInventoryDone,
+       upToMenuOfSize(world.size()) + cycle + cycle + kInventoryDone,
        worldAndCopy(makeSampleWorld(oddSlots(1, 10, 256, 5)), world)},
       // Slot number 37 would be slot byte 46: it is refused, not looked up.
       {"TheirSlotNumberIsRefused", world, "x n 37 x",
-       upToMenu(lines) + listing + kSlotQuestion + "You can't have more than 36 slots! \n" +
-           kContinue,
+       upToMenuOfSize(world.size()) + listing + kSlotQuestion +
+           "You can't have more than 36 slots! \n" + kContinue,
        worldOnly(world)},
       {"HealthEditLeavesThemAlone", world, "x y Health 30 x",
-       upToMenu(lines) + kSettingQuestion + kHealthQuestion + kHealthDone,
+       upToMenuOfSize(world.size()) + kSettingQuestion + kHealthQuestion + kHealthDone,
        worldAndCopy(makeSampleWorld(healthier), world)},
   };
 }

@@ -73,9 +73,7 @@ std::vector<Edit> edits() {
 
 std::vector<Dialogue> workingFileNameDialogues() {
   const Bytes world = makeSampleWorld(kWorld);
-  SummaryLines lines;
-  lines.size = std::to_string(world.size());
-  const std::string start = upToMenu(lines);
+  const std::string start = upToMenuOfSize(world.size());
   std::vector<Dialogue> dialogues;
   for (const Edit& edit : edits()) {
     for (const std::string& name : edit.workingFiles) {

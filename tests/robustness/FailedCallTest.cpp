@@ -333,12 +333,6 @@ std::vector<MidFileReadCase> midFileReadCases() {
   const std::string editSlotTwo = "x n 2 Stone 10 yes x";
   const std::string afterListing =
       failed + kSlotQuestion + kNameQuestion + kCountQuestion + kDoneQuestion + kInventoryDone;
-  auto upToListing = [](const Bytes& world) {
-    SummaryLines lines;
-    lines.size = std::to_string(world.size());
-    return upToMenu(lines);
-  };
-
   std::vector<MidFileReadCase> cases;
   // Everything after the game mode stands in the second buffer: the summary would show it as
   // not found.
@@ -358,7 +352,7 @@ std::vector<MidFileReadCase> midFileReadCases() {
        listingWorld,
        editSlotTwo,
        3,
-       upToListing(listingWorld) +
+       upToMenuOfSize(listingWorld.size()) +
            "Slot 0 has Stone\nSlot 1 has Dirt\nSlot 2 has Grass\nSlot 3 has WoodenPlank\n"
            "Slot 4 has Sand\n" +
            afterListing,
@@ -372,7 +366,7 @@ std::vector<MidFileReadCase> midFileReadCases() {
                    splitWorld,
                    editSlotTwo,
                    3,
-                   upToListing(splitWorld) +
+                   upToMenuOfSize(splitWorld.size()) +
                        "Slot 0 has Stone\nSlot 1 has Dirt\nSlot 2 has Grass\n" + afterListing,
                    {{"level.dat", paddedBefore(slotTwoEdited(), twelve, split)},
                     {"level.dat.copy", splitWorld}}});

@@ -97,9 +97,8 @@ TEST_P(BigWorldUnderFaultsTest, EditsAsWithoutThem) {
   ToolRun run = runTool(folder.path(), path.input, withFaults({}, bigCase.faults.faults));
   ASSERT_TRUE(run.exitedNormally) << "ended by signal " << run.signal;
   EXPECT_EQ(run.exitStatus, 0);
-  transcript::SummaryLines lines;
-  lines.size = std::to_string(loaded.size());
-  EXPECT_EQ(run.output.substr(0, transcript::upToMenu(lines).size()), transcript::upToMenu(lines));
+  const std::string upToMenu = transcript::upToMenuOfSize(loaded.size());
+  EXPECT_EQ(run.output.substr(0, upToMenu.size()), upToMenu);
 
   ScratchFolder undisturbed;
   undisturbed.write("level.dat", loaded);
