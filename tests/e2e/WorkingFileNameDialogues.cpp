@@ -37,10 +37,10 @@ std::vector<Edit> edits() {
   healthier.health = 30;
   SampleWorldOptions creative = kWorld;
   creative.gameType = 1;
-  // The count pass rewrites level.dat.countfinder; a block leaves the item pass nothing to
-  // change, so level.dat.backup is a second name of level.dat.USETHISONEMAN, and an item the
-  // other way round.
-  // The start copy and the staged world are made alike by every edit.
+  // The count pass rewrites level.dat.countfinder. A block leaves the item pass nothing to
+  // change, so level.dat.backup is a second name of level.dat.USETHISONEMAN; an item leaves the
+  // block pass nothing, so level.dat.USETHISONEMAN is a second name of level.dat.countfinder.
+  // Every edit makes the start copy and the staged world alike, so one edit tries those.
   return {
       {"Health",
        "x y Health 30 x",
