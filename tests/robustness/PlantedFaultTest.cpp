@@ -1,8 +1,8 @@
 // Every dialogue of the end-to-end tables, and each edit of a world of several stream buffers,
 // with faults planted in the tool's calls: no kernel copy at all (the tool then copies through
-// its own buffers), a kernel copy that copies half a step and then fails (the buffers must go
-// on from where it stopped, and count what it copied), and writes that write only part of
-// their bytes. None of them may show: the output, the size in the summary and every file must
+// its own buffers), a kernel copy that copies half a step and then fails, at once or after a
+// first step of 16 MiB (the buffers must go on from where it stopped, and count what it
+// copied), and writes that write only part of their bytes. None of them may show: the output, the size in the summary and every file must
 // be byte for byte those of an undisturbed run.
 
 #include <gtest/gtest.h>
@@ -104,6 +104,22 @@ TEST_P(BigWorldUnderFaultsTest, EditsAsWithoutThem) {
   undisturbed.write("level.dat", loaded);
   EXPECT_EQ(run.output, runTool(undisturbed.path(), path.input).output);
   expectFolder(filesIn(folder.path()), edited, loaded, loaded, edited);
+}
+
+// A world of more than one step of the kernel copy (16 MiB): the kernel copies the first step
+// whole, half of the second, and then stops. The buffers go on from there, and the size counts
+// every byte.
+TEST(KernelCopyStopsPartWayTest, TheBuffersGoOnFromWhereItStopped) {
+  const EditPath path = pathNamed("Health", (16u << 20) + 300 * 1024 + 7);
+  const Bytes loaded = path.loadedBytes();
+  ScratchFolder folder;
+  folder.write("level.dat", loaded);
+  ToolRun run = runTool(folder.path(), path.input, withFaults({}, {kHalfALaterKernelCopy}));
+  ASSERT_TRUE(run.exitedNormally) << "ended by signal " << run.signal;
+  EXPECT_EQ(run.exitStatus, 0);
+  const std::string upToMenu = transcript::upToMenuOfSize(loaded.size());
+  EXPECT_EQ(run.output.substr(0, upToMenu.size()), upToMenu);
+  expectFolder(filesIn(folder.path()), path.editedBytes(), loaded, loaded, path.editedBytes());
 }
 
 INSTANTIATE_TEST_SUITE_P(EditingPaths, BigWorldUnderFaultsTest,

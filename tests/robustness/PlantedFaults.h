@@ -13,6 +13,8 @@ namespace planted {
 inline const std::string kNoKernelCopy = "ZORV_FAULT_KERNEL_COPY=missing";
 // The kernel copies half of the first step and then fails it with EINVAL, and every later one.
 inline const std::string kHalfAKernelCopy = "ZORV_FAULT_KERNEL_COPY=half";
+// The same from the second step on, with EXDEV: the kernel stops part way through a large file.
+inline const std::string kHalfALaterKernelCopy = "ZORV_FAULT_KERNEL_COPY=half-later";
 // Every other write to a file writes only half its bytes, or only one; the next takes the rest.
 inline const std::string kHalfWrites = "ZORV_FAULT_SHORT_WRITE=half";
 inline const std::string kOneByteWrites = "ZORV_FAULT_SHORT_WRITE=one-byte";

@@ -8,6 +8,9 @@
 //                                      sandboxes without it
 //   ZORV_FAULT_KERNEL_COPY=half        the first copy moves half of what it is asked for and
 //                                      then fails with EINVAL, and so does every later one
+//   ZORV_FAULT_KERNEL_COPY=half-later  the same from the second copy on, after a first one
+//                                      that works (the kernel stopping part way through a
+//                                      file of several steps), with EXDEV
 //   ZORV_FAULT_SHORT_WRITE=half        every other write writes half its bytes (one at least)
 //                                      and says so; the write after it goes through whole
 //   ZORV_FAULT_SHORT_WRITE=one-byte    the same with one byte
@@ -70,13 +73,16 @@ ssize_t copy_file_range(int fdIn, off64_t* offsetIn, int fdOut, off64_t* offsetO
     errno = ENOSYS;
     return -1;
   }
-  if (planted("ZORV_FAULT_KERNEL_COPY", "half") && isRegularFile(fdOut)) {
+  static int copies = 0;
+  const bool half = planted("ZORV_FAULT_KERNEL_COPY", "half");
+  const bool halfLater = planted("ZORV_FAULT_KERNEL_COPY", "half-later");
+  if ((half || (halfLater && ++copies > 1)) && isRegularFile(fdOut)) {
     if (!failedBefore && size >= 2) {
       // The bytes are really copied and both positions moved on, but the call reports none.
       (void)realCopy(fdIn, offsetIn, fdOut, offsetOut, size / 2, flags);
     }
     failedBefore = true;
-    errno = EINVAL;
+    errno = half ? EINVAL : EXDEV;
     return -1;
   }
   return realCopy(fdIn, offsetIn, fdOut, offsetOut, size, flags);
