@@ -42,6 +42,9 @@ SlotScan scanSlots() {
   matcher.searchOnly(kSlotTag);
   while (readPastTag(world, matcher)) {
     const std::optional<std::int64_t> value = readInteger(world, matcher);
+    if (!world.outcome().isOk()) {
+      break;  // the read failed inside the value: what there is of it is no entry
+    }
     if (matcher.field() == kIdTag) {
       slots.push_back({slot, value});
       matcher.searchOnly(kSlotTag);

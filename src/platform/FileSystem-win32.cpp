@@ -110,6 +110,20 @@ void startWriteback(FileHandle file, std::uint64_t offset, std::uint64_t length)
   (void)length;
 }
 
+Result<std::uint64_t> positionOf(FileHandle file) {
+  LARGE_INTEGER at{};
+  if (!::SetFilePointerEx(handleOf(file), LARGE_INTEGER{}, &at, FILE_CURRENT)) {
+    return Error{lastError()};
+  }
+  return static_cast<std::uint64_t>(at.QuadPart);
+}
+
+Status moveTo(FileHandle file, std::uint64_t offset) {
+  LARGE_INTEGER to{};
+  to.QuadPart = static_cast<LONGLONG>(offset);
+  return statusOf(::SetFilePointerEx(handleOf(file), to, nullptr, FILE_BEGIN));
+}
+
 Status closeFile(FileHandle file) {
   return statusOf(::CloseHandle(handleOf(file)));
 }

@@ -41,6 +41,11 @@ Status syncFile(FileHandle file);
 // now, without waiting. Only a hint that makes a later syncFile wait less: nothing to report.
 void startWriteback(FileHandle file, std::uint64_t offset, std::uint64_t length);
 
+// Where the file's next read or write starts, in bytes from its start.
+Result<std::uint64_t> positionOf(FileHandle file);
+// Moves that place to offset bytes from the file's start.
+Status moveTo(FileHandle file, std::uint64_t offset);
+
 // The handle is gone afterwards whatever the result: a failed close is not retried.
 Status closeFile(FileHandle file);
 

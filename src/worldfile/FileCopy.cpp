@@ -32,6 +32,27 @@ void blameTheRightFile(ByteStream& in, ByteStream& out, int error) {
   }
 }
 
+// A kernel copy that gives up may have copied part of its last step all the same, and moved
+// both files on by it. The output, empty at the start, holds exactly what was copied: its
+// position is the count, and the input goes on from that same place. False when either file
+// failed to say or to move, which its stream then reports.
+bool resumeWhereTheKernelStopped(ByteStream& in, ByteStream& out, std::uint64_t& copied) {
+  platform::Result<std::uint64_t> written = platform::positionOf(out.handle());
+  if (!written.ok()) {
+    out.failWith(written.error());
+    return false;
+  }
+  if (written.value() > copied) {
+    out.wroteElsewhere(written.value() - copied);
+  }
+  copied = written.value();
+  if (platform::Status moved = platform::moveTo(in.handle(), copied); !moved.ok()) {
+    in.failWith(moved.error());
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::uint64_t copyWholeFile(ByteStream& in, ByteStream& out, std::uint64_t size) {
@@ -45,6 +66,9 @@ std::uint64_t copyWholeFile(ByteStream& in, ByteStream& out, std::uint64_t size)
         platform::copyInKernel(in.handle(), out.handle(), std::min(size - copied, kKernelCopyStep));
     if (!step.ok() && step.error() != platform::kNoKernelCopy) {
       blameTheRightFile(in, out, step.error());
+      return copied;
+    }
+    if (!step.ok() && !resumeWhereTheKernelStopped(in, out, copied)) {
       return copied;
     }
     if (!step.ok() || step.value() == 0) {

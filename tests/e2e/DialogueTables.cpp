@@ -11,5 +11,8 @@ std::vector<DialogueTable> allDialogueTables() {
       {"MissingFields", missingFieldDialogues()},
       {"NotAWorld", notAWorldDialogues()},
       {"EarlierCopies", earlierCopyDialogues()},
+      {"DoneAnswers", doneAnswerDialogues()},
+      {"OddSlots", oddSlotDialogues()},
+      {"WorkingFileNames", workingFileNameDialogues()},
   };
 }

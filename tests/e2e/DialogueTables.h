@@ -16,6 +16,9 @@ std::vector<Dialogue> inventoryFailedPassDialogues();
 std::vector<Dialogue> missingFieldDialogues();
 std::vector<Dialogue> notAWorldDialogues();
 std::vector<Dialogue> earlierCopyDialogues();
+std::vector<Dialogue> doneAnswerDialogues();
+std::vector<Dialogue> oddSlotDialogues();
+std::vector<Dialogue> workingFileNameDialogues();
 
 struct DialogueTable {
   std::string name;  // names the table's tests

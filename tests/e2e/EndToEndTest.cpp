@@ -23,3 +23,9 @@ INSTANTIATE_TEST_SUITE_P(NotAWorld, DialogueTest, ::testing::ValuesIn(notAWorldD
                          DialogueName());
 INSTANTIATE_TEST_SUITE_P(EarlierCopies, DialogueTest, ::testing::ValuesIn(earlierCopyDialogues()),
                          DialogueName());
+INSTANTIATE_TEST_SUITE_P(DoneAnswers, DialogueTest, ::testing::ValuesIn(doneAnswerDialogues()),
+                         DialogueName());
+INSTANTIATE_TEST_SUITE_P(OddSlots, DialogueTest, ::testing::ValuesIn(oddSlotDialogues()),
+                         DialogueName());
+INSTANTIATE_TEST_SUITE_P(WorkingFileNames, DialogueTest,
+                         ::testing::ValuesIn(workingFileNameDialogues()), DialogueName());

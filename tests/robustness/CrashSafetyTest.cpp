@@ -1,8 +1,9 @@
-// Kills the tool with SIGKILL at exact moments of each edit: at every rename, unlink, fsync
-// and open it makes, and at a spread of its writes, by having strace deliver the signal when
-// the tool enters the Nth such call. Whenever it dies, level.dat must be whole: the world as
-// loaded or the finished edit, never a mix and never missing. A second, uninterrupted run in
-// the same folder must then finish the edit despite whatever the killed run left behind.
+// Kills the tool with SIGKILL at exact moments of each edit, the kill points of KillPoints.h:
+// at every open, kernel copy, fsync, link, rename and unlink it makes, and at a spread of its
+// writes, by having strace deliver the signal when the tool enters the Nth such call. Whenever it
+// dies, level.dat must be whole: the world as loaded or the finished edit, never a mix and never
+// missing. A second, uninterrupted run in the same folder must then finish the edit despite
+// whatever the killed run left behind.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -12,11 +13,11 @@
 #include <iostream>
 #include <map>
 #include <optional>
-#include <ostream>
 #include <string>
 #include <vector>
 
 #include "EditPaths.h"
+#include "KillPoints.h"
 #include "ScratchFolder.h"
 #include "SyscallTrace.h"
 #include "ToolRun.h"
@@ -31,64 +32,21 @@ constexpr std::uint64_t kFillerBytes = 300 * 1024;
 // How many of a run's writes are kill points, spread evenly from the first to the last.
 constexpr std::size_t kWriteKillPoints = kSanitized ? 8 : 15;
 
-// Which calls of a kind are kill points.
-enum class Selection {
-  every,
-  spread,       // kWriteKillPoints of them
-  folderFiles,  // every call on a file of the tool's folder, not the ones loading libraries
-};
-
-// Calls of one kind, under each name the C library may use for it.
-struct CallKind {
-  std::string label;
-  std::vector<std::string> syscalls;
-  Selection selection;
-};
-
-const std::vector<CallKind> kCallKinds = {
-    {"Rename", {"rename", "renameat", "renameat2"}, Selection::every},
-    {"Unlink", {"unlink", "unlinkat"}, Selection::every},
-    {"Fsync", {"fsync", "fdatasync"}, Selection::every},
-    {"Open", {"open", "openat"}, Selection::folderFiles},
-    {"Write", {"write", "writev", "pwrite64"}, Selection::spread},
-};
-
-struct CrashCase {
-  std::string pathName;
-  CallKind kind;
-};
-
-std::ostream& operator<<(std::ostream& out, const CrashCase& crashCase) {
-  return out << crashCase.pathName << " killed at " << crashCase.kind.label;
-}
-
-std::vector<CrashCase> crashCases() {
-  std::vector<CrashCase> cases;
+std::vector<std::string> everyEdit() {
+  std::vector<std::string> names;
   for (const EditPath& path : editingPaths(0)) {
-    for (const CallKind& kind : kCallKinds) {
-      cases.push_back({path.name, kind});
-    }
+    names.push_back(path.name);
   }
-  return cases;
+  return names;
 }
 
-std::vector<TracedCall> killPoints(const std::vector<TracedCall>& calls, Selection selection) {
-  std::vector<TracedCall> points;
-  for (const TracedCall& call : calls) {
-    if (selection != Selection::folderFiles || !call.file.empty()) {
-      points.push_back(call);
-    }
-  }
-  return selection == Selection::spread ? spreadOver(points, kWriteKillPoints) : points;
-}
-
-class CrashSafetyTest : public ::testing::TestWithParam<CrashCase> {};
+class CrashSafetyTest : public ::testing::TestWithParam<KillCase> {};
 
 TEST_P(CrashSafetyTest, LevelDatIsAlwaysWhole) {
   if (std::string why = straceUnavailable(); !why.empty()) {
     GTEST_SKIP() << why;
   }
-  const CrashCase& crashCase = GetParam();
+  const KillCase& crashCase = GetParam();
   const EditPath path = pathNamed(crashCase.pathName, kFillerBytes);
   const Bytes loaded = path.loadedBytes();
   const Bytes edited = path.editedBytes();
@@ -114,7 +72,7 @@ TEST_P(CrashSafetyTest, LevelDatIsAlwaysWhole) {
   ASSERT_GT(calls.size(), 0u) << "an uninterrupted run makes no such call";
   std::size_t killed = 0;
   std::size_t leftLoaded = 0;
-  for (const TracedCall& call : killPoints(calls, crashCase.kind.selection)) {
+  for (const TracedCall& call : killPointsAmong(calls, crashCase.kind, kWriteKillPoints)) {
     SCOPED_TRACE("killed on entering " + call.name + " call " + std::to_string(call.number) + ": " +
                  call.line);
     ScratchFolder folder;
@@ -157,9 +115,7 @@ TEST_P(CrashSafetyTest, LevelDatIsAlwaysWhole) {
             << leftLoaded << " times, the edited world " << killed - leftLoaded << " times\n";
 }
 
-INSTANTIATE_TEST_SUITE_P(EditingPaths, CrashSafetyTest, ::testing::ValuesIn(crashCases()),
-                         [](const auto& test) {
-                           return test.param.pathName + "_" + test.param.kind.label;
-                         });
+INSTANTIATE_TEST_SUITE_P(EditingPaths, CrashSafetyTest, ::testing::ValuesIn(killCases(everyEdit())),
+                         KillCaseName());
 
 }  // namespace

@@ -165,14 +165,14 @@ const std::map<std::string, std::vector<Dialogue>>& cutsByTable() {
         runs;
     for (const DialogueTable& table : allDialogueTables()) {
       for (const Dialogue& whole : table.dialogues) {
-        runs.insert({whole.world, whole.filesBefore, whole.input, whole.options.fileSizeLimit});
+        runs.insert({whole.world, whole.placedFiles, whole.input, whole.options.fileSizeLimit});
       }
     }
     for (const DialogueTable& table : allDialogueTables()) {
       std::vector<Dialogue>& cuts = byTable[table.name];
       for (const Dialogue& whole : table.dialogues) {
         for (Dialogue& cut : cutsOf(whole)) {
-          if (runs.insert({cut.world, cut.filesBefore, cut.input, cut.options.fileSizeLimit})
+          if (runs.insert({cut.world, cut.placedFiles, cut.input, cut.options.fileSizeLimit})
                   .second) {
             cuts.push_back(std::move(cut));
           }

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "Transcript.h"
+#include "WorldEdits.h"
 
 namespace {
 
@@ -19,18 +20,6 @@ const std::vector<std::string> kInventoryWrites = {"level.dat.copy", "level.dat.
 // pass's, which is the new world.
 const std::vector<std::string> kBlocksOnlyWrites = {"level.dat.copy", "level.dat.countfinder",
                                                     "level.dat.USETHISONEMAN"};
-
-// The world with the entry of one slot byte holding something else.
-SampleWorldOptions withEntry(SampleWorldOptions options, int slotByte, int id, int count) {
-  for (InventoryEntry& entry : options.inventory) {
-    if (entry.slot == slotByte) {
-      entry.id = id;
-      entry.count = count;
-      return options;
-    }
-  }
-  throw std::logic_error("the sample inventory has no slot byte " + std::to_string(slotByte));
-}
 
 // level.dat as loaded when it is there, else nothing: for the checks of a failed run.
 const Bytes* worldIn(const std::map<std::string, Bytes>& files) {

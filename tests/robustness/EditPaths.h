@@ -52,7 +52,8 @@ struct ExpectedEnd {
     plainFailure,    // one "Could not ..." line, then level.dat is as it was
     worldNotOpened,  // level.dat could not be opened at all: the missing-world error
     stopped,         // before any edit: one "Could not ..." line, then "level.dat was not
-                     // changed.": the folder's lock, or the summary's read of level.dat
+                     // changed.": the folder's lock, the start copy, or the summary's read of
+                     // level.dat
   };
   Kind kind = Kind::finished;
   // For a plain failure, the line the tool must say, or any one of these where more than one

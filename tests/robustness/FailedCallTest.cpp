@@ -16,14 +16,18 @@
 #include <iostream>
 #include <map>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "Dialogue.h"
 #include "EditPaths.h"
+#include "SampleWorld.h"
 #include "ScratchFolder.h"
 #include "SyscallTrace.h"
 #include "ToolRun.h"
 #include "Transcript.h"
+#include "WorldEdits.h"
 
 namespace {
 
@@ -248,5 +252,221 @@ TEST_P(FailedCallTest, EndsAsTheFailedCallDemands) {
 
 INSTANTIATE_TEST_SUITE_P(EditingPaths, FailedCallTest, ::testing::ValuesIn(failureCases()),
                          [](const auto& test) { return test.param.name; });
+
+}  // namespace
+
+namespace {
+
+using transcript::kContinue;
+
+const std::vector<std::string> kReadOpenClose = {"read", "close", "open", "openat"};
+const std::string kEio = "Input/output error";
+
+// The calls named syscall on the descriptor of the opening-th opening of name for reading
+// (counted from 1), up to its close.
+std::vector<TracedCall> callsOnOpening(const std::vector<TracedCall>& calls,
+                                       const std::string& name, std::size_t opening,
+                                       const std::string& syscall) {
+  std::vector<TracedCall> found;
+  std::size_t openings = 0;
+  int descriptor = -1;
+  for (const TracedCall& call : calls) {
+    if (isOneOf(call.name, kOpenCalls) && call.file == name && !call.opensForWriting() &&
+        call.descriptor >= 0 && ++openings == opening) {
+      descriptor = call.descriptor;
+    } else if (descriptor >= 0 && call.descriptor == descriptor) {
+      if (call.name == syscall) {
+        found.push_back(call);
+      }
+      if (call.name == "close") {
+        break;
+      }
+    }
+  }
+  return found;
+}
+
+// The world with padding bytes (no tag's letters among them) put in before the first
+// occurrence of marker.
+Bytes paddedBefore(const Bytes& world, const std::string& marker, std::size_t padding) {
+  auto at = std::search(world.begin(), world.end(), marker.begin(), marker.end());
+  if (at == world.end()) {
+    throw std::logic_error("the world has no " + marker);
+  }
+  // Before the marker's whole tag, its type byte and name length included, so that it stays a
+  // tag; the header's length then counts the padding too.
+  at -= 3;
+  Bytes padded(world.begin(), at);
+  padded.insert(padded.end(), padding, '.');
+  padded.insert(padded.end(), at, world.end());
+  const std::uint64_t length = padded.size() - 8;
+  for (std::size_t i = 0; i < 4; ++i) {
+    padded[4 + i] = static_cast<std::uint8_t>(length >> (8 * i));
+  }
+  return padded;
+}
+
+// Padding that puts the low byte of the "id" after marker at the last place of the first
+// stream buffer, so that the read of its high byte is the one that fails.
+std::size_t paddingToSplitTheId(const Bytes& world, const std::string& marker) {
+  auto at = std::search(world.begin(), world.end(), marker.begin(), marker.end());
+  const std::string id = "id";
+  auto idTag = std::search(at, world.end(), id.begin(), id.end());
+  const auto lowByte = static_cast<std::size_t>(idTag - world.begin()) + id.size();
+  return 65536 - 1 - lowByte;
+}
+
+struct MidFileReadCase {
+  std::string name;
+  Bytes world;
+  std::string input;
+  // Of level.dat for reading: 1 the start copy's, 2 the header's, 3 the summary's, 4 the slot
+  // listing's.
+  std::size_t opening;
+  std::string output;
+  std::map<std::string, Bytes> files;
+};
+
+std::ostream& operator<<(std::ostream& out, const MidFileReadCase& readCase) {
+  return out << readCase.name;
+}
+
+// Slot number 2 (slot byte 11) becomes Stone, 10 of it; its count goes after slot byte 10.
+Bytes slotTwoEdited() {
+  return makeSampleWorld(withEntry({}, 11, 1, 10));
+}
+
+std::vector<MidFileReadCase> midFileReadCases() {
+  using namespace transcript;
+  const Bytes sample = makeSampleWorld({});
+  const std::string failed = couldNot("read", "level.dat", kEio);
+  const std::string editSlotTwo = "x n 2 Stone 10 yes x";
+  const std::string afterListing =
+      failed + kSlotQuestion + kNameQuestion + kCountQuestion + kDoneQuestion + kInventoryDone;
+  std::vector<MidFileReadCase> cases;
+  // Everything after the game mode stands in the second buffer: the summary would show it as
+  // not found.
+  const Bytes summaryWorld = paddedBefore(sample, "LevelName", 100000);
+  cases.push_back({"SummaryAfterItsFirstBuffer",
+                   summaryWorld,
+                   "x y Health 30 x",
+                   3,
+                   kStartScreen + kLoading + failed + kStartCopyFailed,
+                   {{"level.dat", summaryWorld}, {"level.dat.copy", summaryWorld}}});
+  // Slot bytes 9 to 13 are in the first buffer, the rest after it: the listing ends where the
+  // read failed, and the edit goes on.
+  const std::string fourteen = std::string("Slot\x0e", 5);
+  const Bytes listingWorld = paddedBefore(sample, fourteen, 100000);
+  cases.push_back(
+      {"ListingAfterItsFirstBuffer",
+       listingWorld,
+       editSlotTwo,
+       4,
+       upToMenuOfSize(listingWorld.size()) +
+           "Slot 0 has Stone\nSlot 1 has Dirt\nSlot 2 has Grass\nSlot 3 has WoodenPlank\n"
+           "Slot 4 has Sand\n" +
+           afterListing,
+       {{"level.dat", paddedBefore(slotTwoEdited(), fourteen, 100000)},
+        {"level.dat.copy", listingWorld}}});
+  // The first buffer ends inside slot byte 12's id: no name is made up from half an id.
+  const std::string twelve = std::string("Slot\x0c", 5);
+  const std::size_t split = paddingToSplitTheId(sample, twelve);
+  const Bytes splitWorld = paddedBefore(sample, twelve, split);
+  cases.push_back({"ListingInsideAnId",
+                   splitWorld,
+                   editSlotTwo,
+                   4,
+                   upToMenuOfSize(splitWorld.size()) +
+                       "Slot 0 has Stone\nSlot 1 has Dirt\nSlot 2 has Grass\n" + afterListing,
+                   {{"level.dat", paddedBefore(slotTwoEdited(), twelve, split)},
+                    {"level.dat.copy", splitWorld}}});
+  return cases;
+}
+
+class MidFileReadTest : public ::testing::TestWithParam<MidFileReadCase> {};
+
+// A read that fails part way through the summary's or the slot listing's pass over level.dat
+// ends that pass with the reason; nothing after the failed part is shown as if read.
+TEST_P(MidFileReadTest, StopsWhereTheReadFailedAndSaysWhy) {
+  if (std::string why = straceUnavailable(); !why.empty()) {
+    GTEST_SKIP() << why;
+  }
+  const MidFileReadCase& readCase = GetParam();
+  std::vector<TracedCall> calls;
+  {
+    ScratchFolder folder;
+    folder.write("level.dat", readCase.world);
+    calls = traceCalls(folder.path(), readCase.input, kReadOpenClose);
+  }
+  const std::vector<TracedCall> reads =
+      callsOnOpening(calls, "level.dat", readCase.opening, "read");
+  ASSERT_GE(reads.size(), 2u) << "that pass reads level.dat in one go";
+  ScratchFolder folder;
+  folder.write("level.dat", readCase.world);
+  RunOptions options;
+  options.wrapper = straceInjecting("read", reads[1].number, "error=EIO", false);
+  ToolRun run = runTool(folder.path(), readCase.input, options);
+  ASSERT_TRUE(run.exitedNormally) << "ended by signal " << run.signal;
+  EXPECT_EQ(run.exitStatus, expectedStatusOf(readCase.output));
+  EXPECT_EQ(run.output, readCase.output);
+  EXPECT_EQ(filesIn(folder.path()), readCase.files);
+}
+
+INSTANTIATE_TEST_SUITE_P(Passes, MidFileReadTest, ::testing::ValuesIn(midFileReadCases()),
+                         [](const auto& test) { return test.param.name; });
+
+// When a pass's read of level.dat fails and then the close of the file it writes fails too,
+// the first failure is the one told: the world could not be read, whatever came after.
+TEST(BothEndsOfAPassTest, TheFailedReadOfLevelDatIsTheOneTold) {
+  if (std::string why = straceUnavailable(); !why.empty()) {
+    GTEST_SKIP() << why;
+  }
+  for (const char* pathName : {"Health", "GameMode", "InventoryTwoCycles"}) {
+    SCOPED_TRACE(pathName);
+    const EditPath path = pathNamed(pathName, kBigFillerBytes);
+    const Bytes loaded = path.loadedBytes();
+    std::vector<TracedCall> calls;
+    std::string finishedOutput;
+    {
+      ScratchFolder folder;
+      folder.write("level.dat", loaded);
+      calls = traceCalls(folder.path(), path.input, kReadOpenClose, &finishedOutput);
+    }
+    // The first pass is the one whose output is the first working file after the start copy;
+    // it reads the world through the opening of level.dat made just before it.
+    const std::string output = path.writes.at(1);
+    std::size_t worldOpenings = 0;
+    std::size_t passOpening = 0;
+    for (const TracedCall& call : calls) {
+      if (!isOneOf(call.name, kOpenCalls)) {
+        continue;
+      }
+      if (call.file == "level.dat" && !call.opensForWriting()) {
+        ++worldOpenings;
+      } else if (call.file == output && passOpening == 0) {
+        passOpening = worldOpenings;
+      }
+    }
+    const std::vector<TracedCall> reads = callsOnOpening(calls, "level.dat", passOpening, "read");
+    ASSERT_GE(reads.size(), 2u);
+    std::size_t outputClose = 0;
+    for (const TracedCall& call : calls) {
+      if (call.name == "close" && call.file == output && outputClose == 0) {
+        outputClose = call.number;
+      }
+    }
+    ASSERT_GT(outputClose, 0u) << output << " is never closed";
+
+    ScratchFolder folder;
+    folder.write("level.dat", loaded);
+    RunOptions options;
+    options.wrapper = straceInjecting(
+        {{"read", reads[1].number, "error=EIO"}, {"close", outputClose, "error=ENOSPC"}}, false);
+    ToolRun run = runTool(folder.path(), path.input, options);
+    expectFinishedOrPlainFailure(run, filesIn(folder.path()), loaded, path.editedBytes(),
+                                 ExpectedEnd::failure({couldNot("read", "level.dat", kEio)}), {},
+                                 finishedOutput);
+  }
+}
 
 }  // namespace

@@ -1,23 +1,29 @@
 // What the files are, not only what they hold: names planted as symbolic links under each
-// working file's name, a world's permission bits and owner, a level.dat that is a symbolic link
-// into another folder (writable or not), and a file system where a file can't have a second
-// name.
+// working file's name, a world's permission bits and owner (as root, and as an ordinary user on
+// a world someone else owns), a level.dat that is a symbolic link into another folder (writable
+// or not: where it is replaced, which folder is synced, what stands at every pause), a file
+// left where a second name goes, and a file system where a file can't have a second name.
 
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "EditPaths.h"
+#include "HeldRun.h"
+#include "SampleWorld.h"
 #include "ScratchFolder.h"
 #include "SyscallTrace.h"
+#include "TmpfsMount.h"
 #include "ToolRun.h"
 #include "Transcript.h"
 
@@ -71,20 +77,25 @@ TEST(FileKindTest, APlantedLinkUnderAWorkingFileNameIsNeverWrittenThrough) {
   }
 }
 
+// The set-id and sticky bits included: root editing a world keeps every bit of its mode.
 TEST(FileKindTest, AnEditKeepsTheWorldsPermissionBitsAndOwner) {
   const bool root = ::geteuid() == 0;
   for (const Edit& edit : kEdits) {
-    for (mode_t permissions : {0600u, 0640u, 0664u}) {
-      SCOPED_TRACE(edit.pathName + " on a world with mode " + std::to_string(permissions));
+    for (mode_t permissions : {0600u, 0640u, 0664u, 06755u, 02750u, 01640u}) {
+      char octal[8];
+      std::snprintf(octal, sizeof octal, "%04o", permissions);
+      SCOPED_TRACE(edit.pathName + " on a world with mode " + octal);
       const EditPath path = pathNamed(edit.pathName, 0);
       ScratchFolder folder;
       folder.write("level.dat", path.loadedBytes());
       const std::filesystem::path world = folder.path() / "level.dat";
-      ASSERT_EQ(::chmod(world.c_str(), permissions), 0);
-      // Root editing a player's world leaves it the player's.
+      // Root editing a player's world leaves it the player's. The owner first: giving a file
+      // away clears its set-id bits.
       const uid_t owner = root ? 4321 : ::geteuid();
       const gid_t group = root ? 8765 : ::getegid();
       ASSERT_EQ(::chown(world.c_str(), owner, group), 0);
+      ASSERT_EQ(::chmod(world.c_str(), permissions), 0);
+      ASSERT_EQ(statusOf(world).st_mode & 07777, permissions);
 
       ToolRun run = runTool(folder.path(), path.input);
       EXPECT_TRUE(contains(run.output, transcript::kDone)) << run.output;
@@ -99,78 +110,199 @@ TEST(FileKindTest, AnEditKeepsTheWorldsPermissionBitsAndOwner) {
   }
 }
 
-// A read-only tmpfs over a folder, for as long as it lives.
-class ReadOnlyFolder {
- public:
-  explicit ReadOnlyFolder(const std::filesystem::path& at) : at_(at) {
-    mounted_ = ::mount("tmpfs", at_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=4m") == 0;
+// A user who is not root, in a folder of their own, edits a world another user copied in for
+// them (with sudo, say) and let them write. The edit works: the new level.dat is the user's own,
+// as a copy they made would be, with the world's permission bits; that the tool may not give
+// it the world's owner stops nothing.
+TEST(FileKindTest, AnOrdinaryUserEditsAWorldSomeoneElseOwns) {
+  if (::geteuid() != 0) {
+    GTEST_SKIP() << "this test runs the tool as another user, which takes root";
   }
-  ReadOnlyFolder(const ReadOnlyFolder&) = delete;
-  ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
-  ~ReadOnlyFolder() {
-    if (mounted_) {
-      ::umount2(at_.c_str(), MNT_DETACH);
-    }
-  }
-  bool mounted() const { return mounted_; }
-  bool makeReadOnly() {
-    return ::mount(nullptr, at_.c_str(), nullptr, MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV,
-                   nullptr) == 0;
-  }
-
- private:
-  std::filesystem::path at_;
-  bool mounted_ = false;
-};
-
-// level.dat may be a link to the world where the user keeps it. The edit goes to that file,
-// staged and renamed in its own folder; the link stays a link, and the start copy is a plain
-// file with the world's bytes.
-TEST(FileKindTest, ALinkedWorldHasItsTargetReplacedInTheTargetsFolder) {
+  const RunOptions::User user{65534, 65534};  // nobody
   for (const Edit& edit : kEdits) {
     SCOPED_TRACE(edit.pathName);
     const EditPath path = pathNamed(edit.pathName, 0);
     ScratchFolder folder;
-    ScratchFolder worlds;
-    worlds.write("world.dat", path.loadedBytes());
-    const std::filesystem::path target = worlds.path() / "world.dat";
-    ASSERT_EQ(::symlink(target.c_str(), (folder.path() / "level.dat").c_str()), 0);
+    ASSERT_EQ(::chown(folder.path().c_str(), user.uid, user.gid), 0);
+    folder.write("level.dat", path.loadedBytes());
+    const std::filesystem::path world = folder.path() / "level.dat";
+    ASSERT_EQ(::chown(world.c_str(), 0, user.gid), 0);
+    ASSERT_EQ(::chmod(world.c_str(), 0664), 0);
 
-    ToolRun run = runTool(folder.path(), path.input);
+    RunOptions options;
+    options.user = user;
+    ToolRun run = runTool(folder.path(), path.input, options);
     EXPECT_TRUE(contains(run.output, transcript::kDone)) << run.output;
-    EXPECT_EQ(filesIn(worlds.path()), (Files{{"world.dat", path.editedBytes()}}));
-    EXPECT_TRUE(S_ISLNK(statusOf(folder.path() / "level.dat").st_mode));
-    EXPECT_EQ(std::filesystem::read_symlink(folder.path() / "level.dat"), target);
-    EXPECT_TRUE(S_ISREG(statusOf(folder.path() / "level.dat.copy").st_mode));
+    EXPECT_FALSE(contains(run.output, "Operation not permitted")) << run.output;
+    EXPECT_EQ(run.exitStatus, 0);
     expectFolder(filesIn(folder.path()), path.editedBytes(), path.loadedBytes(), path.loadedBytes(),
                  path.editedBytes());
+    for (const char* name : {"level.dat", "level.dat.copy"}) {
+      struct stat status = statusOf(folder.path() / name);
+      EXPECT_EQ(status.st_mode & 07777, 0664u) << name;
+      EXPECT_EQ(status.st_uid, user.uid) << name;
+      EXPECT_EQ(status.st_gid, user.gid) << name;
+    }
   }
 }
 
-TEST(FileKindTest, ALinkedWorldInAFolderThatCantBeWrittenFailsPlainly) {
+// level.dat may be a link to the world where the user keeps it. The edit goes to that file,
+// staged and renamed in its own folder; the link stays a link, and the start copy is a plain
+// file with the world's bytes. Where the world's folder can't be written, the edit fails
+// plainly and changes nothing.
+TEST(FileKindTest, ALinkedWorldIsReplacedInItsOwnFolderOrFailsPlainly) {
+  for (const bool readOnly : {false, true}) {
+    for (const Edit& edit : kEdits) {
+      SCOPED_TRACE(edit.pathName + (readOnly ? " in a folder that can't be written" : ""));
+      const EditPath path = pathNamed(edit.pathName, 0);
+      ScratchFolder folder;
+      ScratchFolder worlds;
+      std::optional<TmpfsMount> disk;
+      if (readOnly) {
+        disk.emplace(worlds.path(), 4 << 20);
+        if (!disk->mounted()) {
+          GTEST_SKIP() << "cannot mount a tmpfs here (" << disk->error()
+                       << "); this test needs root or CAP_SYS_ADMIN";
+        }
+      }
+      worlds.write("world.dat", path.loadedBytes());
+      if (readOnly) {
+        ASSERT_TRUE(disk->makeReadOnly());
+      }
+      const std::filesystem::path target = worlds.path() / "world.dat";
+      ASSERT_EQ(::symlink(target.c_str(), (folder.path() / "level.dat").c_str()), 0);
+
+      ToolRun run = runTool(folder.path(), path.input);
+      const Bytes world = readOnly ? path.loadedBytes() : path.editedBytes();
+      EXPECT_EQ(contains(run.output, transcript::kDone), !readOnly) << run.output;
+      if (readOnly) {
+        EXPECT_TRUE(endsWith(run.output, "Could not create " + target.string() +
+                                             ".replacing: Read-only file system \n" +
+                                             transcript::kNothingChanged))
+            << run.output;
+      }
+      EXPECT_EQ(filesIn(worlds.path()), (Files{{"world.dat", world}}));
+      EXPECT_TRUE(S_ISLNK(statusOf(folder.path() / "level.dat").st_mode));
+      EXPECT_EQ(std::filesystem::read_symlink(folder.path() / "level.dat"), target);
+      EXPECT_TRUE(S_ISREG(statusOf(folder.path() / "level.dat.copy").st_mode));
+      expectFolder(filesIn(folder.path()), world, path.loadedBytes(), path.loadedBytes(),
+                   path.editedBytes());
+    }
+  }
+}
+
+// Where the tool waits with a linked world, in its folder and the world's: every name but the
+// link itself is a plain file or a second name of one, never a symbolic link. A second name of
+// level.dat, made by a pass that changes nothing, is a name of the world file, not of the link.
+TEST(FileKindTest, ALinkedWorldsWorkingFilesAreNeverSymbolicLinks) {
+  struct Run {
+    std::string name;
+    std::vector<std::string> answers;  // typed one at a time; the tool waits after each
+  };
+  const std::vector<Run> runs = {
+      {"Health", {"x\n", "y\nHealth\n30\n"}},
+      {"GameMode", {"x\n", "y\nGamemode\ncreative\n"}},
+      // No count: the count pass's file is a second name of level.dat.
+      {"BlockWithoutCount", {"x\n", "n\n5\nStone\n0\nyes\n"}},
+      {"ItemAndCount", {"x\n", "n\n5\nIronShovel\n10\nno\n", "6\nStone\n3\nyes\n"}},
+  };
+  for (const Run& edit : runs) {
+    SCOPED_TRACE(edit.name);
+    ScratchFolder folder;
+    ScratchFolder worlds;
+    worlds.write("world.dat", makeSampleWorld({}));
+    ASSERT_EQ(
+        ::symlink((worlds.path() / "world.dat").c_str(), (folder.path() / "level.dat").c_str()), 0);
+    HeldRun run(folder.path());
+    for (const std::string& answer : edit.answers) {
+      SCOPED_TRACE("after typing \"" + answer + "\"");
+      ASSERT_TRUE(run.type(answer)) << run.screen();
+      for (const std::filesystem::path& place : {folder.path(), worlds.path()}) {
+        for (const auto& entry : std::filesystem::directory_iterator(place)) {
+          const bool theLink = place == folder.path() && entry.path().filename() == "level.dat";
+          EXPECT_EQ(S_ISLNK(statusOf(entry.path()).st_mode), theLink) << entry.path();
+          EXPECT_TRUE(theLink || S_ISREG(statusOf(entry.path()).st_mode)) << entry.path();
+        }
+      }
+    }
+    run.type("k\n");
+    ToolRun ended = run.finish();
+    EXPECT_EQ(ended.exitStatus, 0) << run.screen();
+  }
+}
+
+// After the replace the folder synced is the one the new world's name is in: the world's own
+// folder, not the one the link is in.
+TEST(FileKindTest, ALinkedWorldsOwnFolderIsSyncedAfterTheReplace) {
+  if (std::string why = straceUnavailable(); !why.empty()) {
+    GTEST_SKIP() << why;
+  }
   for (const Edit& edit : kEdits) {
     SCOPED_TRACE(edit.pathName);
     const EditPath path = pathNamed(edit.pathName, 0);
     ScratchFolder folder;
     ScratchFolder worlds;
-    ReadOnlyFolder disk(worlds.path());
-    if (!disk.mounted()) {
-      GTEST_SKIP() << "cannot mount a tmpfs here; this test needs root or CAP_SYS_ADMIN";
-    }
     worlds.write("world.dat", path.loadedBytes());
-    ASSERT_TRUE(disk.makeReadOnly());
-    const std::filesystem::path target = worlds.path() / "world.dat";
+    const std::string worldFolder = std::filesystem::canonical(worlds.path()).string();
+    const std::string target = worldFolder + "/world.dat";
     ASSERT_EQ(::symlink(target.c_str(), (folder.path() / "level.dat").c_str()), 0);
 
-    ToolRun run = runTool(folder.path(), path.input);
-    EXPECT_FALSE(contains(run.output, transcript::kDone)) << run.output;
-    EXPECT_TRUE(endsWith(run.output, "Could not create " + target.string() +
-                                         ".replacing: Read-only file system \n" +
-                                         transcript::kNothingChanged))
-        << run.output;
-    EXPECT_EQ(filesIn(worlds.path()), (Files{{"world.dat", path.loadedBytes()}}));
-    expectFolder(filesIn(folder.path()), path.loadedBytes(), path.loadedBytes(), path.loadedBytes(),
-                 path.editedBytes());
+    std::vector<std::string> traced = kSyncCalls;
+    traced.insert(traced.end(), kRenameCalls.begin(), kRenameCalls.end());
+    const std::vector<TracedCall> calls = traceCalls(folder.path(), path.input, traced);
+    auto replace = std::find_if(calls.begin(), calls.end(), [&](const TracedCall& call) {
+      return isOneOf(call.name, kRenameCalls) && call.result == 0 &&
+             call.path == target + ".replacing";
+    });
+    ASSERT_NE(replace, calls.end()) << "the world is not replaced where it is";
+    std::vector<std::string> syncedAfter;
+    for (auto call = replace; call != calls.end(); ++call) {
+      if (isOneOf(call->name, kSyncCalls) && call->result == 0) {
+        syncedAfter.push_back(call->path);
+      }
+    }
+    EXPECT_EQ(syncedAfter, std::vector<std::string>{worldFolder});
+    EXPECT_EQ(readFile(target), path.editedBytes());
+  }
+}
+
+// A file left by a killed run where a pass that changes nothing puts a second name of its
+// input: the pass removes it and still makes the second name, not a copy of the world.
+TEST(FileKindTest, AFileLeftWhereASecondNameGoesMakesNoCopy) {
+  struct Case {
+    std::string left;  // the name of the file a killed run left
+    std::string input;
+    std::string doneScreen;
+    std::pair<std::string, std::string> oneFile;  // two names of one file at the DONE! pause
+  };
+  const std::vector<Case> cases = {
+      {"level.dat.backup",
+       "x\nn\n5\nStone\n10\nyes\n",
+       transcript::kInventoryDone,
+       {"level.dat.backup", "level.dat.USETHISONEMAN"}},
+      {"level.dat.USETHISONEMAN",
+       "x\nn\n5\nIronShovel\n10\nyes\n",
+       transcript::kInventoryDone,
+       {"level.dat.USETHISONEMAN", "level.dat.countfinder"}},
+      {"level.dat.replacing",
+       "x\ny\nHealth\n30\n",
+       transcript::kHealthDone,
+       {"level.dat", "levelhealth.dat"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.left + " left before " + c.input);
+    ScratchFolder folder;
+    folder.write("level.dat", makeSampleWorld({}));
+    folder.write(c.left, toBytes("what a killed run left"));
+    HeldRun run(folder.path());
+    ASSERT_TRUE(run.type(c.input)) << run.screen();
+    ASSERT_TRUE(endsWith(run.screen(), c.doneScreen)) << run.screen();
+    const struct stat first = statusOf(folder.path() / c.oneFile.first);
+    const struct stat second = statusOf(folder.path() / c.oneFile.second);
+    EXPECT_TRUE(first.st_dev == second.st_dev && first.st_ino == second.st_ino)
+        << c.oneFile.first << " is a file of its own, not a second name of " << c.oneFile.second;
+    run.type("k\n");
+    EXPECT_EQ(run.finish().exitStatus, 0);
   }
 }
 

@@ -3,22 +3,22 @@
 // finish the edit or say plainly what it could not write and leave level.dat as it was, with
 // no working files but level.dat.copy.
 
-#include <errno.h>
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "EditPaths.h"
+#include "PlantedFaults.h"
 #include "ScratchFolder.h"
+#include "TmpfsMount.h"
 #include "ToolRun.h"
 #include "Transcript.h"
 
@@ -36,34 +36,6 @@ std::uint64_t pagesFor(std::uint64_t bytes) {
   return (bytes + pageSize() - 1) / pageSize();
 }
 
-// A tmpfs of a given size mounted over a folder for as long as it lives.
-class TmpfsMount {
- public:
-  TmpfsMount(const std::filesystem::path& at, std::uint64_t pages) : at_(at) {
-    std::string options = "size=" + std::to_string(pages * pageSize() / 1024) + "k";
-    if (::mount("tmpfs", at_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) == 0) {
-      mounted_ = true;
-    } else {
-      error_ = std::strerror(errno);
-    }
-  }
-  TmpfsMount(const TmpfsMount&) = delete;
-  TmpfsMount& operator=(const TmpfsMount&) = delete;
-  ~TmpfsMount() {
-    if (mounted_ && ::umount2(at_.c_str(), 0) != 0) {
-      ::umount2(at_.c_str(), MNT_DETACH);
-    }
-  }
-
-  bool mounted() const { return mounted_; }
-  const std::string& error() const { return error_; }
-
- private:
-  std::filesystem::path at_;
-  bool mounted_ = false;
-  std::string error_;
-};
-
 std::optional<std::uint64_t> freePages(const std::filesystem::path& folder) {
   struct statvfs disk {};
   if (::statvfs(folder.c_str(), &disk) != 0 || disk.f_frsize != pageSize()) {
@@ -73,14 +45,18 @@ std::optional<std::uint64_t> freePages(const std::filesystem::path& folder) {
 }
 
 // How a run must end that may meet a full disk or the file size limit in failedFile, or that
-// has room enough when there is none.
+// has room enough when there is none. A start copy that can't be written stops the run at
+// loading, before the summary: a user must not answer a whole dialogue for an edit that can
+// only fail.
 ExpectedEnd endFor(const std::optional<std::string>& failedFile, const std::string& reason) {
   if (!failedFile) {
     return ExpectedEnd::finished();
   }
-  ExpectedEnd end = ExpectedEnd::failure({transcript::couldNot("write", *failedFile, reason)});
-  end.mayStopAtLoad = *failedFile == "level.dat.copy";
-  return end;
+  const std::string said = transcript::couldNot("write", *failedFile, reason);
+  if (*failedFile == "level.dat.copy") {
+    return ExpectedEnd::stopped({said}, false);
+  }
+  return ExpectedEnd::failure({said});
 }
 
 struct FullDiskCase {
@@ -123,10 +99,7 @@ std::vector<FullDiskCase> fullDiskCases() {
   return cases;
 }
 
-class FullDiskTest : public ::testing::TestWithParam<FullDiskCase> {};
-
-TEST_P(FullDiskTest, FinishesOrFailsPlainly) {
-  const FullDiskCase& diskCase = GetParam();
+void runOnAFullDisk(const FullDiskCase& diskCase, const RunOptions& options) {
   const EditPath path = pathNamed(diskCase.pathName, kFillerBytes);
   const Bytes loaded = path.loadedBytes();
   const Bytes edited = path.editedBytes();
@@ -134,7 +107,7 @@ TEST_P(FullDiskTest, FinishesOrFailsPlainly) {
 
   ScratchFolder folder;
   // A few pages more than the world and the room asked for; the ballast takes them.
-  TmpfsMount disk(folder.path(), worldPages + diskCase.freePages + 8);
+  TmpfsMount disk(folder.path(), (worldPages + diskCase.freePages + 8) * pageSize());
   if (!disk.mounted()) {
     GTEST_SKIP() << "cannot mount a tmpfs here (" << disk.error()
                  << "); these tests need root or CAP_SYS_ADMIN";
@@ -145,13 +118,41 @@ TEST_P(FullDiskTest, FinishesOrFailsPlainly) {
   folder.write(kBallast, Bytes((*free - diskCase.freePages) * pageSize(), 0));
   ASSERT_EQ(freePages(folder.path()), diskCase.freePages) << "the ballast did not fill the disk";
 
-  ToolRun run = runTool(folder.path(), path.input);
+  ToolRun run = runTool(folder.path(), path.input, options);
   expectFinishedOrPlainFailure(run, filesIn(folder.path()), loaded, edited,
                                endFor(diskCase.failedFile, "No space left on device"), {kBallast});
 }
 
+class FullDiskTest : public ::testing::TestWithParam<FullDiskCase> {};
+
+TEST_P(FullDiskTest, FinishesOrFailsPlainly) {
+  runOnAFullDisk(GetParam(), {});
+}
+
 INSTANTIATE_TEST_SUITE_P(EditingPaths, FullDiskTest, ::testing::ValuesIn(fullDiskCases()),
                          [](const auto& test) { return test.param.name; });
+
+// The same where the kernel does not copy the start copy: the tool's own copy loop must meet
+// the full disk just as soon. Linux only: the faults are planted by a library preloaded into
+// the tool.
+class FullDiskWithoutKernelCopyTest
+    : public ::testing::TestWithParam<std::tuple<FullDiskCase, std::string>> {};
+
+TEST_P(FullDiskWithoutKernelCopyTest, FinishesOrFailsPlainly) {
+  const auto& [diskCase, fault] = GetParam();
+  runOnAFullDisk(diskCase, planted::withFaults({}, {fault}));
+}
+
+INSTANTIATE_TEST_SUITE_P(EditingPaths, FullDiskWithoutKernelCopyTest,
+                         ::testing::Combine(::testing::ValuesIn(fullDiskCases()),
+                                            ::testing::Values(planted::kNoKernelCopy,
+                                                              planted::kHalfAKernelCopy)),
+                         [](const auto& test) {
+                           return std::get<0>(test.param).name +
+                                  (std::get<1>(test.param) == planted::kNoKernelCopy
+                                       ? "_NoKernelCopy"
+                                       : "_HalfAKernelCopy");
+                         });
 
 // A world that ends right after a tag's name: the tool still writes the whole value after it,
 // so the file it writes is longer than the world.

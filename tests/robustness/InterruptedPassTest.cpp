@@ -1,7 +1,7 @@
 // Interrupts in the middle of the work: strace delivers Ctrl-C's SIGINT, a closed window's
-// SIGHUP or SIGTERM as the tool enters one of its calls on the folder's files, over a world of
-// several stream buffers. The run must end by that signal with level.dat whole, its working
-// files removed and level.dat.copy kept once it is complete.
+// SIGHUP or SIGTERM as the tool enters one of its calls on the folder's files, at the kill
+// points of KillPoints.h, over a world of several stream buffers. The run must end by that signal
+// with level.dat whole, its working files removed and level.dat.copy kept once it is complete.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -9,11 +9,12 @@
 #include <cstdint>
 #include <cstring>
 #include <map>
-#include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "EditPaths.h"
+#include "KillPoints.h"
 #include "SampleWorld.h"
 #include "ScratchFolder.h"
 #include "SyscallTrace.h"
@@ -25,57 +26,59 @@ namespace {
 constexpr std::uint64_t kFillerBytes = 300 * 1024;
 constexpr std::size_t kWritePoints = kSanitized ? 4 : 8;
 
-struct InterruptCase {
-  std::string pathName;
-  std::string label;
-  std::vector<std::string> syscalls;
-  bool spread;  // a few of the calls, else every one
-};
-
-std::ostream& operator<<(std::ostream& out, const InterruptCase& interruptCase) {
-  return out << interruptCase.pathName << " interrupted at " << interruptCase.label;
-}
-
-std::vector<InterruptCase> interruptCases() {
-  std::vector<InterruptCase> cases;
-  for (const char* path : {"Health", "InventoryTwoCycles"}) {
-    cases.push_back({path, "Write", {"write", "writev", "pwrite64"}, true});
-    cases.push_back({path, "CopyOrSync", {"copy_file_range", "fsync", "fdatasync"}, false});
-    cases.push_back(
-        {path, "LinkOrRename", {"link", "linkat", "rename", "renameat", "renameat2"}, false});
+// Where in calls the start copy is whole and kept: the close of the world it was copied from,
+// the first file opened for reading in the folder. An interrupt before then removes it.
+std::size_t startCopyKeptAfter(const std::vector<TracedCall>& calls) {
+  int world = -1;
+  for (std::size_t i = 0; i < calls.size(); ++i) {
+    const TracedCall& call = calls[i];
+    if (world < 0 && isOneOf(call.name, kOpenCalls) && call.file == "level.dat" &&
+        !call.opensForWriting()) {
+      world = call.descriptor;
+    } else if (world >= 0 && call.name == "close" && call.descriptor == world) {
+      return i;
+    }
   }
-  return cases;
+  ADD_FAILURE() << "the start copy's world is never closed";
+  return calls.size();
 }
 
-class InterruptedPassTest : public ::testing::TestWithParam<InterruptCase> {};
+class InterruptedPassTest : public ::testing::TestWithParam<KillCase> {};
 
 TEST_P(InterruptedPassTest, EndsBySignalAndLeavesOnlyTheWorldAndItsCopy) {
   if (std::string why = straceUnavailable(); !why.empty()) {
     GTEST_SKIP() << why;
   }
-  const InterruptCase& interruptCase = GetParam();
+  const KillCase& interruptCase = GetParam();
   const EditPath path = pathNamed(interruptCase.pathName, kFillerBytes);
   const Bytes loaded = path.loadedBytes();
   const Bytes edited = path.editedBytes();
   const std::string input = path.input;
 
+  std::vector<std::string> traced = interruptCase.kind.syscalls;
+  traced.insert(traced.end(), {"open", "openat", "close"});
   std::vector<TracedCall> calls;
   {
     ScratchFolder folder;
     folder.write("level.dat", loaded);
-    for (const TracedCall& call : traceCalls(folder.path(), input, interruptCase.syscalls)) {
-      if (!call.file.empty()) {
-        calls.push_back(call);
-      }
+    calls = traceCalls(folder.path(), input, traced);
+  }
+  const std::size_t copyKept = startCopyKeptAfter(calls);
+  // The calls on the folder's files, and whether the start copy is kept by the time of each.
+  std::vector<TracedCall> onFolderFiles;
+  std::map<std::pair<std::string, std::size_t>, bool> copyKeptAt;
+  for (std::size_t i = 0; i < calls.size(); ++i) {
+    if (!calls[i].file.empty() && isOneOf(calls[i].name, interruptCase.kind.syscalls)) {
+      onFolderFiles.push_back(calls[i]);
+      copyKeptAt[{calls[i].name, calls[i].number}] = i > copyKept;
     }
   }
-  ASSERT_FALSE(calls.empty()) << "the edit makes no such call on the folder's files";
-  if (interruptCase.spread) {
-    calls = spreadOver(calls, kWritePoints);
-  }
+  ASSERT_FALSE(onFolderFiles.empty()) << "the edit makes no such call on the folder's files";
+  const std::vector<TracedCall> points =
+      killPointsAmong(onFolderFiles, interruptCase.kind, kWritePoints);
   const int signals[] = {SIGINT, SIGHUP, SIGTERM};
   std::size_t point = 0;
-  for (const TracedCall& call : calls) {
+  for (const TracedCall& call : points) {
     const int signal = signals[point++ % 3];
     SCOPED_TRACE(std::string(strsignal(signal)) + " on entering " + call.line);
     ScratchFolder folder;
@@ -92,10 +95,7 @@ TEST_P(InterruptedPassTest, EndsBySignalAndLeavesOnlyTheWorldAndItsCopy) {
     ASSERT_NE(world, files.end()) << "level.dat is gone";
     EXPECT_TRUE(world->second == loaded || world->second == edited)
         << "level.dat is " << whichWorld(world->second, loaded, edited);
-    // Only while the start copy is being written does an interrupt remove it: the kernel
-    // copies only the start copy here, from level.dat.
-    const bool copyBeingWritten =
-        call.name == "copy_file_range" || (call.file == "level.dat.copy" && call.name != "fsync");
+    const bool copyBeingWritten = !copyKeptAt.at({call.name, call.number});
     std::vector<std::string> left;
     for (const auto& [name, unused] : files) {
       left.push_back(name);
@@ -110,10 +110,9 @@ TEST_P(InterruptedPassTest, EndsBySignalAndLeavesOnlyTheWorldAndItsCopy) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(EditingPaths, InterruptedPassTest, ::testing::ValuesIn(interruptCases()),
-                         [](const auto& test) {
-                           return test.param.pathName + "_" + test.param.label;
-                         });
+INSTANTIATE_TEST_SUITE_P(EditingPaths, InterruptedPassTest,
+                         ::testing::ValuesIn(killCases({"Health", "InventoryTwoCycles"})),
+                         KillCaseName());
 
 }  // namespace
 

@@ -112,7 +112,8 @@ std::vector<TracedCall> traceCalls(const std::filesystem::path& folder, const st
     std::string file;
     std::string opened;
   };
-  std::map<int, Descriptor> folderFiles;  // open descriptors of the folder's files
+  std::map<int, Descriptor> folderFiles;   // open descriptors of the folder's files
+  std::map<int, std::string> openedPaths;  // every open descriptor's path
   std::ifstream lines(log);
   for (std::string line; std::getline(lines, line);) {
     std::size_t paren = line.find('(');
@@ -128,22 +129,32 @@ std::vector<TracedCall> traceCalls(const std::filesystem::path& folder, const st
       std::vector<std::string> paths = quotedPaths(line);
       call.file = !paths.empty() && relative(paths[0]) ? paths[0] : "";
       call.target = paths.size() > 1 && relative(paths[1]) ? paths[1] : "";
+      call.path = paths.empty() ? "" : paths[0];
       if (isOneOf(call.name, kOpenCalls) && call.result >= 0) {
         call.descriptor = static_cast<int>(call.result);
         call.opened = line;
+        openedPaths[call.descriptor] = call.path;
         if (call.file.empty()) {
           folderFiles.erase(call.descriptor);
         } else {
           folderFiles[call.descriptor] = {call.file, line};
         }
       }
-    } else if (auto found = folderFiles.find(workedOnDescriptor(call.name, line));
-               found != folderFiles.end()) {
-      call.descriptor = found->first;
-      call.file = found->second.file;
-      call.opened = found->second.opened;
-      if (call.name == "close") {
-        folderFiles.erase(found);
+    } else {
+      const int descriptor = workedOnDescriptor(call.name, line);
+      if (auto opened = openedPaths.find(descriptor); opened != openedPaths.end()) {
+        call.path = opened->second;
+        if (call.name == "close") {
+          openedPaths.erase(opened);
+        }
+      }
+      if (auto found = folderFiles.find(descriptor); found != folderFiles.end()) {
+        call.descriptor = found->first;
+        call.file = found->second.file;
+        call.opened = found->second.opened;
+        if (call.name == "close") {
+          folderFiles.erase(found);
+        }
       }
     }
     call.number = ++numbers[call.name];
@@ -156,15 +167,27 @@ std::vector<TracedCall> traceCalls(const std::filesystem::path& folder, const st
 
 std::vector<std::string> straceInjecting(const std::string& syscall, std::size_t when,
                                          const std::string& action, bool followChildren) {
+  return straceInjecting({{syscall, when, action}}, followChildren);
+}
+
+std::vector<std::string> straceInjecting(const std::vector<Injection>& injections,
+                                         bool followChildren) {
   std::vector<std::string> command = {"setarch", "-R", "strace", "-D", "-qq", "-o", "/dev/null"};
   if (followChildren) {
     // Not with --seccomp-bpf, which would be faster: strace 6.1 then injects nothing.
     command.push_back("-f");
   }
-  command.insert(command.end(),
-                 {"-e", "trace=" + syscall, "-e",
-                  "inject=" + syscall + ":" + action +
-                      ":when=" + (when == kEveryCall ? std::string("1+") : std::to_string(when)),
-                  "-E", sanitizerOptions()});
+  std::string traced;
+  for (const Injection& injection : injections) {
+    traced += (traced.empty() ? "" : ",") + injection.syscall;
+  }
+  command.insert(command.end(), {"-e", "trace=" + traced});
+  for (const Injection& injection : injections) {
+    const std::string when =
+        injection.when == kEveryCall ? std::string("1+") : std::to_string(injection.when);
+    command.insert(command.end(), {"-e", "inject=" + injection.syscall + ":" + injection.action +
+                                             ":when=" + when});
+  }
+  command.insert(command.end(), {"-E", sanitizerOptions()});
   return command;
 }

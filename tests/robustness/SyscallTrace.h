@@ -41,6 +41,9 @@ struct TracedCall {
   std::string opened;
   // A rename's or a link's new name, when it is in the tool's folder.
   std::string target;
+  // The path it works on wherever that is, as the tool named it: an open's, a rename's or a
+  // link's first, or for a call on a descriptor the path it was opened by.
+  std::string path;
   long result = -1;
 
   bool opensForWriting() const { return contains("O_WRONLY") || contains("O_RDWR"); }
@@ -79,6 +82,15 @@ bool isOneOf(const std::string& name, const std::vector<std::string>& names);
 inline constexpr std::size_t kEveryCall = 0;
 std::vector<std::string> straceInjecting(const std::string& syscall, std::size_t when,
                                          const std::string& action, bool followChildren);
+
+// One of several calls made to do something else in the same run, as above.
+struct Injection {
+  std::string syscall;
+  std::size_t when;
+  std::string action;
+};
+std::vector<std::string> straceInjecting(const std::vector<Injection>& injections,
+                                         bool followChildren);
 
 // `count` of the points, spread evenly from the first to the last; all of them when there are
 // no more than that.

@@ -20,6 +20,7 @@
 #include "ScratchFolder.h"
 #include "ToolRun.h"
 #include "Transcript.h"
+#include "WorldEdits.h"
 
 namespace {
 
@@ -47,24 +48,14 @@ std::ostream& operator<<(std::ostream& out, const WaitingDialogue& dialogue) {
   return out << dialogue.name;
 }
 
-Bytes withEntry(int slotByte, int id, int count, SampleWorldOptions options = {}) {
-  for (InventoryEntry& entry : options.inventory) {
-    if (entry.slot == slotByte) {
-      entry.id = id;
-      entry.count = count;
-    }
-  }
-  return makeSampleWorld(options);
-}
-
 std::vector<WaitingDialogue> waitingDialogues() {
   const Bytes world = makeSampleWorld({});
   const Bytes healthier = makeSampleWorld({.health = 30});
   const Bytes creative = makeSampleWorld({.gameType = 1});
   // Slot 5 is slot byte 14, Gravel (13) times 9: the count pass makes it 10, the block pass
   // Stone (1).
-  const Bytes counted = withEntry(14, 13, 10);
-  const Bytes stone = withEntry(14, 1, 10);
+  const Bytes counted = makeSampleWorld(withEntry({}, 14, 13, 10));
+  const Bytes stone = makeSampleWorld(withEntry({}, 14, 1, 10));
   // A world in today's layout keeps the player, and its health, elsewhere.
   const Bytes noHealth = makeSampleWorld({.layout = WorldLayout::today});
 
@@ -235,10 +226,10 @@ TEST(TwoRunsTest, ASecondRunChangesNothingWhileTheFirstWaits) {
       const Bytes left = readFile(folder.path() / "level.dat");
       ToolRun third = runTool(folder.path(), "x\ny\nHealth\n30\nk\n");
       EXPECT_TRUE(contains(third.output, "DONE! \n")) << third.output;
-      Files expected = {
-          {"level.dat",
-           firstTyped == "x\n" && firstEnd == 0 ? withEntry(14, 1, 10, {.health = 30}) : healthier},
-          {"level.dat.copy", left}};
+      Files expected = {{"level.dat", firstTyped == "x\n" && firstEnd == 0
+                                          ? makeSampleWorld(withEntry({.health = 30}, 14, 1, 10))
+                                          : healthier},
+                        {"level.dat.copy", left}};
       // The first run's copy is the world before its edit, if it made one: that is kept.
       if (left != world) {
         expected["level.dat.copy.1"] = world;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+
 #include "Transcript.h"
 
 namespace {
@@ -42,8 +45,11 @@ void expectDialogue(const Dialogue& dialogue) {
   if (dialogue.world) {
     folder.write("level.dat", *dialogue.world);
   }
-  for (const auto& [name, bytes] : dialogue.filesBefore) {
+  for (const auto& [name, bytes] : dialogue.placedFiles) {
     folder.write(name, bytes);
+  }
+  for (const std::string& name : dialogue.placedFolders) {
+    std::filesystem::create_directory(folder.path() / name);
   }
   ToolRun run = runTool(folder.path(), dialogue.input, dialogue.options);
   EXPECT_TRUE(run.exitedNormally) << "ended by signal " << run.signal;
@@ -51,6 +57,9 @@ void expectDialogue(const Dialogue& dialogue) {
             dialogue.exitStatus.value_or(expectedStatusOf(dialogue.expectedOutput)));
   EXPECT_EQ(run.output, dialogue.expectedOutput);
   EXPECT_EQ(printable(folder.files()), printable(dialogue.expectedFiles));
+  std::vector<std::string> folders = dialogue.placedFolders;
+  std::sort(folders.begin(), folders.end());
+  EXPECT_EQ(foldersIn(folder.path()), folders);
 }
 
 std::map<std::string, Bytes> worldAndCopy(const Bytes& world, const Bytes& copy) {

@@ -22,8 +22,11 @@ struct Dialogue {
   RunOptions options;
   // The exit status; when not given, the one the transcript calls for (expectedStatusOf).
   std::optional<int> exitStatus;
-  // Files in the folder beside level.dat before the run, such as an earlier start copy.
-  std::map<std::string, Bytes> filesBefore;
+  // What stands in the folder besides level.dat before the run: files, such as a working file
+  // left by a killed run, and empty folders. The tool never removes a folder, so these are the
+  // folders afterwards too.
+  std::map<std::string, Bytes> placedFiles;
+  std::vector<std::string> placedFolders;
 };
 
 // What a run that prints this must end with: 0 once an edit said "DONE!", 2 when a file failed
@@ -31,7 +34,7 @@ struct Dialogue {
 // change).
 int expectedStatusOf(const std::string& output);
 
-// Runs the dialogue in a fresh scratch folder and checks output, exit status and files.
+// Runs the dialogue in a fresh scratch folder and checks output, exit status, files and folders.
 void expectDialogue(const Dialogue& dialogue);
 
 // The folder after most dialogues: level.dat and the start copy.

@@ -1,5 +1,6 @@
 #include "ScratchFolder.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <stdexcept>
@@ -69,7 +70,20 @@ Bytes readFile(const std::filesystem::path& file) {
 std::map<std::string, Bytes> filesIn(const std::filesystem::path& folder) {
   std::map<std::string, Bytes> files;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    files[entry.path().filename().string()] = readFile(entry.path());
+    if (!entry.is_directory()) {
+      files[entry.path().filename().string()] = readFile(entry.path());
+    }
   }
   return files;
+}
+
+std::vector<std::string> foldersIn(const std::filesystem::path& folder) {
+  std::vector<std::string> folders;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (entry.is_directory()) {
+      folders.push_back(entry.path().filename().string());
+    }
+  }
+  std::sort(folders.begin(), folders.end());
+  return folders;
 }

@@ -21,7 +21,7 @@ class ScratchFolder {
   void write(const std::string& name, const Bytes& bytes) const;
   Bytes read(const std::string& name) const;
   bool has(const std::string& name) const;
-  // Every file in the folder, by name.
+  // Every file in the folder, by name; the folders in it are not files.
   std::map<std::string, Bytes> files() const;
 
  private:
@@ -46,5 +46,7 @@ Bytes toBytes(const std::string& text);
 // A whole file read in bulk, or no bytes when it cannot be read: a sanitized build reads byte
 // by byte through stream iterators many times slower, and some tests read many big files.
 Bytes readFile(const std::filesystem::path& file);
-// Every file in the folder, by name, read as readFile does.
+// Every file in the folder, by name, read as readFile does; the folders in it are left out.
 std::map<std::string, Bytes> filesIn(const std::filesystem::path& folder);
+// The names of the folders in the folder, sorted.
+std::vector<std::string> foldersIn(const std::filesystem::path& folder);

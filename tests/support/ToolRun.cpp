@@ -1,6 +1,7 @@
 #include "ToolRun.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -56,6 +57,10 @@ std::string readAll(int fd) {
     } else {
       ::unsetenv(name.c_str());
     }
+  }
+  if (options.user && (::setgroups(0, nullptr) != 0 || ::setgid(options.user->gid) != 0 ||
+                       ::setuid(options.user->uid) != 0)) {
+    ::_exit(126);
   }
   if (options.fileSizeLimit) {
     ::signal(SIGXFSZ, SIG_IGN);  // stays ignored in the tool, so writes fail with EFBIG
@@ -177,6 +182,15 @@ ToolRun runToolOnce(const std::filesystem::path& folder, const std::string& inpu
   return run;
 }
 
+// The Windows build holds level.dat.lock while it runs, and the system removes it as the
+// process ends. Under wine the wine server does that a moment after the process has ended, so a
+// test that looked at the folder at once could still find it there.
+void waitForTheLockToGo(const std::filesystem::path& folder) {
+  for (int tries = 0; tries < 50 && std::filesystem::exists(folder / "level.dat.lock"); ++tries) {
+    ::usleep(20000);
+  }
+}
+
 }  // namespace
 
 ToolRun runTool(const std::filesystem::path& folder, const std::string& input,
@@ -188,6 +202,9 @@ ToolRun runTool(const std::filesystem::path& folder, const std::string& input,
   if (!toolWrapper().empty() && run.exitedNormally && run.exitStatus == 1 && run.output.empty()) {
     std::fprintf(stderr, "the wrapper did not start the tool; trying once more\n");
     run = runToolOnce(folder, input, options);
+  }
+  if (!toolWrapper().empty()) {
+    waitForTheLockToGo(folder);
   }
   return run;
 }

@@ -29,6 +29,13 @@ struct RunOptions {
   std::vector<std::pair<std::string, std::optional<std::string>>> environment;
   // Standard error goes into ToolRun::errors instead of the test's own.
   bool captureErrors = false;
+  // Runs the tool as this user and group, without supplementary groups: for a test run as root
+  // that needs the tool to be an ordinary user.
+  struct User {
+    unsigned uid;
+    unsigned gid;
+  };
+  std::optional<User> user;
 };
 
 // Runs the tool in folder with input as its whole standard input and TERM=dumb (unless the

@@ -38,4 +38,10 @@ std::string upToMenu(const SummaryLines& lines) {
   return kStartScreen + kLoading + summary(lines) + kMenuQuestion;
 }
 
+std::string upToMenuOfSize(std::size_t size) {
+  SummaryLines lines;
+  lines.size = std::to_string(size);
+  return upToMenu(lines);
+}
+
 }  // namespace transcript

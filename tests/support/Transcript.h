@@ -131,5 +131,7 @@ SummaryLines nothingFound(std::size_t size);
 
 // Start screen, loading line, summary and menu question: what every run with a world shows.
 std::string upToMenu(const SummaryLines& lines);
+// The same for a world of `size` bytes with the sample world's fields as they are by default.
+std::string upToMenuOfSize(std::size_t size);
 
 }  // namespace transcript

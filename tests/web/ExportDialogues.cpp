@@ -216,7 +216,7 @@ std::optional<std::string> whySkipped(const Dialogue& dialogue) {
   if (!dialogue.options.arguments.empty()) {
     return "gives the tool command-line arguments, which the page has none of";
   }
-  if (!dialogue.filesBefore.empty()) {
+  if (!dialogue.placedFiles.empty()) {
     return "starts with files beside level.dat, which the page's chooser does not give";
   }
   return std::nullopt;

@@ -186,7 +186,17 @@ void checkWriteAndRead() {
   checkError(facts, 0, "readFacts");
   check(facts.ok() && facts.value().size == bytes.size(), "readFacts gives the size written");
   checkError(platform::applyFacts(out, facts.value()), 0, "applyFacts");
+  platform::Result<std::uint64_t> end = platform::positionOf(out);
+  check(end.ok() && end.value() == bytes.size(), "positionOf gives the end after writing");
   const FileHandle source = platform::openForReading("bytes.dat").value();
+  checkError(platform::moveTo(source, 100000), 0, "moveTo");
+  platform::Result<std::uint64_t> moved = platform::positionOf(source);
+  check(moved.ok() && moved.value() == 100000, "positionOf gives the place moved to");
+  std::uint8_t fromThere = 0;
+  platform::Result<std::size_t> one = platform::readSome(source, &fromThere, 1);
+  check(one.ok() && one.value() == 1 && fromThere == bytes[100000],
+        "readSome reads on from the place moved to");
+  checkError(platform::moveTo(source, 0), 0, "moveTo the start");
   checkError(platform::copyInKernel(source, out, 10), platform::kNoKernelCopy,
              "copyInKernel leaves the copy to the caller");
   checkError(platform::shareBlocks(source, out), platform::kNoKernelCopy,
