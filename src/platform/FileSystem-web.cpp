@@ -82,6 +82,21 @@ void startWriteback(FileHandle file, std::uint64_t offset, std::uint64_t length)
   (void)length;
 }
 
+Result<std::uint64_t> positionOf(FileHandle file) {
+  const off_t at = ::lseek(descriptor(file), 0, SEEK_CUR);
+  if (at < 0) {
+    return Error{errno};
+  }
+  return static_cast<std::uint64_t>(at);
+}
+
+Status moveTo(FileHandle file, std::uint64_t offset) {
+  if (::lseek(descriptor(file), static_cast<off_t>(offset), SEEK_SET) < 0) {
+    return Error{errno};
+  }
+  return {};
+}
+
 Status closeFile(FileHandle file) {
   return statusOf(::close(descriptor(file)));
 }

@@ -9,8 +9,8 @@
 //   zorv-export-dialogues FILE.json
 //
 // Rows that need what the browser has no form of (a file-size limit, a wrapper program,
-// command-line arguments, files beside level.dat before the run) are written with the reason
-// they are skipped.
+// command-line arguments, files or folders beside level.dat before the run) are written with
+// the reason they are skipped.
 
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -216,8 +216,8 @@ std::optional<std::string> whySkipped(const Dialogue& dialogue) {
   if (!dialogue.options.arguments.empty()) {
     return "gives the tool command-line arguments, which the page has none of";
   }
-  if (!dialogue.placedFiles.empty()) {
-    return "starts with files beside level.dat, which the page's chooser does not give";
+  if (!dialogue.placedFiles.empty() || !dialogue.placedFolders.empty()) {
+    return "starts with files or folders beside level.dat, which the page's chooser does not give";
   }
   return std::nullopt;
 }
