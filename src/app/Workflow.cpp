@@ -100,15 +100,15 @@ std::optional<ExitStatus> Workflow::lockTheWorld() {
 // Keeps an earlier start copy that is another world than level.dat, then makes the start copy,
 // or tells why it cannot.
 std::optional<ExitStatus> Workflow::loadWorld() {
-  OrFailure<std::optional<std::uint64_t>> kept = keepEarlierStartCopy();
+  OrFailure<std::optional<std::string>> kept = keepEarlierStartCopy();
   if (!kept.ok()) {
     console_.print(describe(kept.failure()));
     console_.print(kNotChanged);
     return ExitStatus::fileFailure;
   }
   if (kept.value()) {
-    console_.print("Your earlier level.dat.copy is kept as level.dat.copy." +
-                   std::to_string(*kept.value()) + ". \n");
+    console_.print("Your earlier level.dat.copy is kept as level.dat.copy." + *kept.value() +
+                   ". \n");
   }
   OrFailure<LoadedWorld> loaded = makeStartCopy();
   if (loaded.ok()) {

@@ -1,7 +1,9 @@
 // The POSIX form of FileSystem.h.
 
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -72,6 +74,45 @@ Result<FileKind> kindOf(const std::string& name) {
     return FileKind::regular;
   }
   return S_ISDIR(status.st_mode) ? FileKind::folder : FileKind::other;
+}
+
+Result<FileKind> kindOfName(const std::string& name) {
+  struct stat status {};
+  if (::lstat(name.c_str(), &status) != 0) {
+    return Error{errno};
+  }
+  if (S_ISLNK(status.st_mode)) {
+    return FileKind::link;
+  }
+  if (S_ISREG(status.st_mode)) {
+    return FileKind::regular;
+  }
+  return S_ISDIR(status.st_mode) ? FileKind::folder : FileKind::other;
+}
+
+Result<std::vector<std::string>> namesIn(const std::string& folder) {
+  DIR* listing = ::opendir(folder.c_str());
+  if (listing == nullptr) {
+    return Error{errno};
+  }
+  std::vector<std::string> names;
+  for (;;) {
+    errno = 0;
+    const dirent* entry = ::readdir(listing);
+    if (entry == nullptr) {
+      break;
+    }
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..") {
+      names.push_back(name);
+    }
+  }
+  const int error = errno;
+  ::closedir(listing);
+  if (error != 0) {
+    return Error{error};
+  }
+  return names;
 }
 
 Result<FileHandle> openForReading(const std::string& name) {
@@ -232,6 +273,31 @@ Status linkFile(const std::string& existing, const std::string& newName) {
 }
 
 Status renameOver(const std::string& source, const std::string& target) {
+  return statusOf(::rename(source.c_str(), target.c_str()));
+}
+
+Status renameToFreeName(const std::string& source, const std::string& target) {
+#if defined(__linux__)
+  if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
+    return {};
+  }
+  if (errno != EINVAL && errno != ENOSYS) {
+    return Error{errno};
+  }
+#endif
+  // Where the file system can't rename so: a second name, which link never puts over another
+  // file, then the first name goes; or, with no second names either, a plain rename once the
+  // name is seen to be free.
+  if (::link(source.c_str(), target.c_str()) == 0) {
+    return statusOf(::unlink(source.c_str()));
+  }
+  if (!noSecondNames(errno)) {
+    return Error{errno};
+  }
+  struct stat status {};
+  if (::lstat(target.c_str(), &status) == 0) {
+    return Error{EEXIST};
+  }
   return statusOf(::rename(source.c_str(), target.c_str()));
 }
 

@@ -3,6 +3,7 @@
 // runs and reads back after it returns. Nothing there outlives the page, and no other program
 // shares it: syncs and the folder lock have nothing to do, and there is no kernel to copy in.
 
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -38,6 +39,36 @@ Result<FileKind> kindOf(const std::string& name) {
     return FileKind::regular;
   }
   return S_ISDIR(status.st_mode) ? FileKind::folder : FileKind::other;
+}
+
+Result<FileKind> kindOfName(const std::string& name) {
+  struct stat status {};
+  if (::lstat(name.c_str(), &status) != 0) {
+    return Error{errno};
+  }
+  if (S_ISLNK(status.st_mode)) {
+    return FileKind::link;
+  }
+  if (S_ISREG(status.st_mode)) {
+    return FileKind::regular;
+  }
+  return S_ISDIR(status.st_mode) ? FileKind::folder : FileKind::other;
+}
+
+Result<std::vector<std::string>> namesIn(const std::string& folder) {
+  DIR* listing = ::opendir(folder.c_str());
+  if (listing == nullptr) {
+    return Error{errno};
+  }
+  std::vector<std::string> names;
+  while (const dirent* entry = ::readdir(listing)) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..") {
+      names.push_back(name);
+    }
+  }
+  ::closedir(listing);
+  return names;
 }
 
 Result<FileHandle> openForReading(const std::string& name) {
@@ -148,6 +179,15 @@ Status linkFile(const std::string& existing, const std::string& newName) {
 }
 
 Status renameOver(const std::string& source, const std::string& target) {
+  return statusOf(::rename(source.c_str(), target.c_str()));
+}
+
+// No other program shares the page's file system: a name seen free stays free.
+Status renameToFreeName(const std::string& source, const std::string& target) {
+  struct stat status {};
+  if (::lstat(target.c_str(), &status) == 0) {
+    return Error{EEXIST};
+  }
   return statusOf(::rename(source.c_str(), target.c_str()));
 }
 

@@ -58,6 +58,44 @@ Result<FileKind> kindOf(const std::string& name) {
   return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? FileKind::folder : FileKind::regular;
 }
 
+Result<FileKind> kindOfName(const std::string& name) {
+  DWORD attributes = ::GetFileAttributesW(wide(name).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    return Error{lastError()};
+  }
+  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+    return FileKind::link;
+  }
+  return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? FileKind::folder : FileKind::regular;
+}
+
+Result<std::vector<std::string>> namesIn(const std::string& folder) {
+  WIN32_FIND_DATAW found{};
+  HANDLE search = ::FindFirstFileW(wide(folder + "\\*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) {
+    return Error{lastError()};
+  }
+  std::vector<std::string> names;
+  do {
+    const std::wstring name = found.cFileName;
+    if (name == L"." || name == L"..") {
+      continue;
+    }
+    int length = ::WideCharToMultiByte(CP_UTF8, 0, name.data(), static_cast<int>(name.size()),
+                                       nullptr, 0, nullptr, nullptr);
+    std::string narrow(static_cast<std::size_t>(length), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, name.data(), static_cast<int>(name.size()), narrow.data(),
+                          length, nullptr, nullptr);
+    names.push_back(narrow);
+  } while (::FindNextFileW(search, &found));
+  const DWORD code = ::GetLastError();
+  ::FindClose(search);
+  if (code != ERROR_NO_MORE_FILES) {
+    return Error{win32::errnoOf(code)};
+  }
+  return names;
+}
+
 Result<FileHandle> openForReading(const std::string& name) {
   return openWith(name, GENERIC_READ, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN);
 }
@@ -194,6 +232,12 @@ Status renameOver(const std::string& source, const std::string& target) {
   // The C library's rename refuses an existing target here; this replaces it in one step.
   return statusOf(::MoveFileExW(wide(source).c_str(), wide(target).c_str(),
                                 MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
+}
+
+Status renameToFreeName(const std::string& source, const std::string& target) {
+  // Without MOVEFILE_REPLACE_EXISTING a taken name is refused.
+  return statusOf(
+      ::MoveFileExW(wide(source).c_str(), wide(target).c_str(), MOVEFILE_WRITE_THROUGH));
 }
 
 Status syncFolder(const std::string& folder) {

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/Result.h"
 
@@ -15,11 +16,16 @@ namespace platform {
 using FileHandle = std::intptr_t;
 inline constexpr FileHandle kNoFile = -1;
 
-enum class FileKind { regular, folder, other };
+enum class FileKind { regular, folder, link, other };
 
-// What name is, a symbolic link followed, without opening it: opening a FIFO or a device can
-// block or do something to the device. A name that is not there is ENOENT.
+// What name is, a symbolic link followed (so never a link), without opening it: opening a FIFO
+// or a device can block or do something to the device. A name that is not there is ENOENT.
 Result<FileKind> kindOf(const std::string& name);
+// What the name itself is: a symbolic link is a link.
+Result<FileKind> kindOfName(const std::string& name);
+
+// The names in a folder ("." for the current one), "." and ".." left out.
+Result<std::vector<std::string>> namesIn(const std::string& folder);
 
 // Opens an existing file for reading; a symbolic link is followed.
 Result<FileHandle> openForReading(const std::string& name);
@@ -84,6 +90,9 @@ Status linkFile(const std::string& existing, const std::string& newName);
 // Replaces target by source in one step: at every instant target is either the old file or
 // the new one, never missing or half written.
 Status renameOver(const std::string& source, const std::string& target);
+// Gives source the name target, which must be free: EEXIST when anything has that name, which is
+// then left as it was. At every instant the file has one of the two names.
+Status renameToFreeName(const std::string& source, const std::string& target);
 
 // Makes the renames in a folder ("." for the current one) survive a power cut, where the
 // system needs that done apart from syncing the files.

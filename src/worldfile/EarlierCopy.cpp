@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
-#include <string>
-#include <system_error>
+#include <vector>
 
 #include "platform/FileSystem.h"
 #include "worldfile/ByteStream.h"
@@ -12,69 +10,74 @@
 
 namespace {
 
-bool isPlainFile(const std::string& name) {
-  std::error_code error;
-  return std::filesystem::symlink_status(name, error).type() == std::filesystem::file_type::regular;
-}
+using NoCopy = std::optional<std::string>;
 
-// The number of a name level.dat.copy.N, N one or more decimal digits with no leading zero.
-std::optional<std::uint64_t> numberOf(const std::string& name) {
+// The number of a name level.dat.copy.N, N decimal digits with no leading zero, as its digits:
+// there is no limit to how many a player's folder may hold.
+std::optional<std::string> numberOf(const std::string& name) {
   const std::string prefix = files::kStartCopy + ".";
   if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) {
     return std::nullopt;
   }
-  const std::string digits = name.substr(prefix.size());
-  if (digits.size() > 18 || digits.front() == '0' ||
+  std::string digits = name.substr(prefix.size());
+  if (digits.front() == '0' ||
       !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
     return std::nullopt;
   }
-  return std::stoull(digits);
+  return digits;
 }
 
-std::uint64_t nextNumber() {
-  std::uint64_t highest = 0;
-  std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(".", error)) {
-    if (std::optional<std::uint64_t> number = numberOf(entry.path().filename().string())) {
-      highest = std::max(highest, *number);
+bool isLarger(const std::string& digits, const std::string& than) {
+  return digits.size() != than.size() ? digits.size() > than.size() : digits > than;
+}
+
+std::string plusOne(std::string digits) {
+  for (auto digit = digits.rbegin(); digit != digits.rend(); ++digit) {
+    if (*digit != '9') {
+      ++*digit;
+      return digits;
+    }
+    *digit = '0';
+  }
+  return "1" + digits;
+}
+
+// One above the highest number of the folder's names, 1 when there is none.
+OrFailure<std::string> nextNumber() {
+  platform::Result<std::vector<std::string>> names = platform::namesIn(".");
+  if (!names.ok()) {
+    return FileOutcome::failure(FileOutcome::Problem::readFailed, "this folder", names.error());
+  }
+  std::string highest = "0";
+  for (const std::string& name : names.value()) {
+    if (std::optional<std::string> number = numberOf(name); number && isLarger(*number, highest)) {
+      highest = *number;
     }
   }
-  return highest + 1;
+  return plusOne(highest);
 }
 
-// Whether the two files hold other bytes: files of other sizes do, else they are read a
+// Whether the two open files hold other bytes: files of other sizes do, else they are read a
 // buffer at a time.
-OrFailure<bool> differ(const std::string& one, const std::string& other) {
-  std::error_code oneError;
-  std::error_code otherError;
-  const std::uintmax_t oneSize = std::filesystem::file_size(one, oneError);
-  const std::uintmax_t otherSize = std::filesystem::file_size(other, otherError);
-  if (!oneError && !otherError && oneSize != otherSize) {
+OrFailure<bool> differ(ByteStream& a, ByteStream& b, std::uint64_t sizeA, std::uint64_t sizeB) {
+  if (sizeA != sizeB) {
     return true;
-  }
-  OrFailure<ByteStream> a = ByteStream::openForReading(one);
-  if (!a.ok()) {
-    return a.failure();
-  }
-  OrFailure<ByteStream> b = ByteStream::openForReading(other);
-  if (!b.ok()) {
-    return b.failure();
   }
   bool different = false;
   while (!different) {
-    const bool aHas = a.value().fill();
-    const bool bHas = b.value().fill();
+    const bool aHas = a.fill();
+    const bool bHas = b.fill();
     if (!aHas || !bHas) {
       different = aHas != bHas;
       break;
     }
-    const std::size_t count = std::min(a.value().buffered().size(), b.value().buffered().size());
-    different = std::memcmp(a.value().buffered().data(), b.value().buffered().data(), count) != 0;
-    a.value().take(count);
-    b.value().take(count);
+    const std::size_t count = std::min(a.buffered().size(), b.buffered().size());
+    different = std::memcmp(a.buffered().data(), b.buffered().data(), count) != 0;
+    a.take(count);
+    b.take(count);
   }
-  FileOutcome readA = a.value().close();
-  FileOutcome readB = b.value().close();
+  FileOutcome readA = a.close();
+  FileOutcome readB = b.close();
   if (!readA.isOk()) {
     return readA;
   }
@@ -84,29 +87,64 @@ OrFailure<bool> differ(const std::string& one, const std::string& other) {
   return different;
 }
 
-bool isEmpty(const std::string& name) {
-  std::error_code error;
-  return std::filesystem::file_size(name, error) == 0 && !error;
+OrFailure<std::uint64_t> sizeOf(ByteStream& stream) {
+  platform::Result<platform::FileFacts> facts = platform::readFacts(stream.handle());
+  if (!facts.ok()) {
+    return FileOutcome::failure(FileOutcome::Problem::readFailed, stream.name(), facts.error());
+  }
+  return facts.value().size;
+}
+
+// Whether the start copy holds another world than level.dat; nothing when one of them is not
+// a plain file to compare, or level.dat can't be opened.
+OrFailure<std::optional<bool>> copyHoldsAnotherWorld() {
+  platform::Result<platform::FileKind> world = platform::kindOf(files::kWorld);
+  platform::Result<platform::FileKind> copy = platform::kindOfName(files::kStartCopy);
+  if (!world.ok() || world.value() != platform::FileKind::regular || !copy.ok() ||
+      copy.value() != platform::FileKind::regular) {
+    return std::optional<bool>();
+  }
+  OrFailure<ByteStream> worldStream = ByteStream::openForReading(files::kWorld);
+  if (!worldStream.ok()) {
+    return std::optional<bool>();
+  }
+  OrFailure<ByteStream> copyStream = ByteStream::openForReading(files::kStartCopy);
+  if (!copyStream.ok()) {
+    return copyStream.failure();
+  }
+  OrFailure<std::uint64_t> worldSize = sizeOf(worldStream.value());
+  OrFailure<std::uint64_t> copySize = sizeOf(copyStream.value());
+  if (!copySize.ok()) {
+    return copySize.failure();
+  }
+  if (!worldSize.ok() || copySize.value() == 0) {
+    return std::optional<bool>();
+  }
+  OrFailure<bool> different =
+      differ(copyStream.value(), worldStream.value(), copySize.value(), worldSize.value());
+  if (!different.ok()) {
+    return different.failure();
+  }
+  return std::optional<bool>(different.value());
 }
 
 }  // namespace
 
-OrFailure<std::optional<std::uint64_t>> keepEarlierStartCopy() {
-  platform::Result<platform::FileKind> world = platform::kindOf(files::kWorld);
-  if (!world.ok() || world.value() != platform::FileKind::regular ||
-      !isPlainFile(files::kStartCopy) || isEmpty(files::kStartCopy)) {
-    return std::optional<std::uint64_t>();
+OrFailure<NoCopy> keepEarlierStartCopy() {
+  OrFailure<std::optional<bool>> another = copyHoldsAnotherWorld();
+  if (!another.ok()) {
+    return another.failure();
   }
-  OrFailure<bool> different = differ(files::kStartCopy, files::kWorld);
-  if (!different.ok()) {
-    return different.failure();
+  if (!another.value().value_or(false)) {
+    return NoCopy();
   }
-  if (!different.value()) {
-    return std::optional<std::uint64_t>();
+  OrFailure<std::string> number = nextNumber();
+  if (!number.ok()) {
+    return number.failure();
   }
-  const std::uint64_t number = nextNumber();
-  const std::string kept = files::kStartCopy + "." + std::to_string(number);
-  if (platform::Status renamed = platform::renameOver(files::kStartCopy, kept); !renamed.ok()) {
+  const std::string kept = files::kStartCopy + "." + number.value();
+  if (platform::Status renamed = platform::renameToFreeName(files::kStartCopy, kept);
+      !renamed.ok()) {
     return FileOutcome::failure(FileOutcome::Problem::cannotRename, files::kStartCopy,
                                 renamed.error());
   }
@@ -114,5 +152,5 @@ OrFailure<std::optional<std::uint64_t>> keepEarlierStartCopy() {
   if (platform::Status synced = platform::syncFolder("."); !synced.ok()) {
     return FileOutcome::failure(FileOutcome::Problem::cannotSync, "this folder", synced.error());
   }
-  return std::optional<std::uint64_t>(number);
+  return NoCopy(number.value());
 }

@@ -33,6 +33,7 @@ std::optional<FileOutcome> refusalByKind() {
       return std::nullopt;
     case platform::FileKind::folder:
       return worldUnreadable(EISDIR);
+    case platform::FileKind::link:  // kindOf follows links: never one
     case platform::FileKind::other:
       return worldUnreadable(platform::kNotARegularFile);
   }

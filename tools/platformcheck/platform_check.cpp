@@ -9,6 +9,7 @@
 #endif
 #include <windows.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -257,6 +258,23 @@ void checkRenameLinkRemove() {
   checkError(platform::renameOver("source.dat", "target.dat"), 0, "renameOver of an open file");
   (void)platform::closeFile(writing);
   check(readFile("target.dat") == pattern(6), "an open file renamed over has its bytes");
+
+  writeFile("earlier.dat", pattern(7));
+  checkError(platform::renameToFreeName("earlier.dat", "target.dat"), EEXIST,
+             "renameToFreeName onto a taken name");
+  check(readFile("target.dat") == pattern(6), "renameToFreeName leaves a taken name's file");
+  checkError(platform::renameToFreeName("earlier.dat", "kept.dat"), 0, "renameToFreeName");
+  check(readFile("kept.dat") == pattern(7) && !exists("earlier.dat"),
+        "renameToFreeName moves the file");
+  platform::Result<std::vector<std::string>> names = platform::namesIn(".");
+  check(names.ok() && std::find(names.value().begin(), names.value().end(), "kept.dat") !=
+                          names.value().end(),
+        "namesIn lists the folder's files");
+  check(names.ok() &&
+            std::find(names.value().begin(), names.value().end(), ".") == names.value().end(),
+        "namesIn leaves out . and ..");
+  platform::Result<platform::FileKind> kind = platform::kindOfName("kept.dat");
+  check(kind.ok() && kind.value() == platform::FileKind::regular, "kindOfName of a file");
 
   checkError(platform::syncFolder("."), 0, "syncFolder");
   check(platform::resolveLinks("target.dat") == "target.dat", "resolveLinks gives the name");
