@@ -31,9 +31,13 @@ void copyAll(ByteStream& in, ByteStream& out) {
 EditFiles::EditFiles(LoadedWorld& world, std::string finishedFile)
     : world_(world), finishedFile_(std::move(finishedFile)) {}
 
+std::list<WorkingFile>::iterator EditFiles::find(const std::string& name) {
+  return std::find_if(files_.begin(), files_.end(),
+                      [&](const WorkingFile& file) { return file.name() == name; });
+}
+
 OrFailure<WorkingFile*> EditFiles::fileNamed(const std::string& name) {
-  auto known = std::find_if(files_.begin(), files_.end(),
-                            [&](const WorkingFile& file) { return file.name() == name; });
+  auto known = find(name);
   if (known != files_.end()) {
     return &*known;
   }
@@ -123,8 +127,7 @@ FileOutcome EditFiles::replaceWorld() {
 }
 
 FileOutcome EditFiles::remove(const std::string& name) {
-  auto known = std::find_if(files_.begin(), files_.end(),
-                            [&](const WorkingFile& file) { return file.name() == name; });
+  auto known = find(name);
   if (known == files_.end()) {
     return FileOutcome::ok();
   }

@@ -43,6 +43,7 @@ class EditFiles {
   FileOutcome removeAll();
 
  private:
+  std::list<WorkingFile>::iterator find(const std::string& name);
   // The edit's file of that name, claimed the first time it is asked for.
   OrFailure<WorkingFile*> fileNamed(const std::string& name);
   FileOutcome runPassInto(const std::string& input, const std::string& output, const PassBody& body,

@@ -95,6 +95,34 @@ TEST_F(TagRewriterTest, RewritesTheFirstValueTagAfterEachChosenSlotInItsOwnWidth
     tags.byteTag("Count", count).byteTag("Slot", slot).shortTag("id", id);
     return tags;
   };
+  // Slot values no table has: wider than a byte, negative, past 45; no id after them changes.
+  const T outsideTheTable = T().shortTag("Slot", 256 + 10)
+                                .shortTag("id", 1)
+                                .shortTag("Slot", -1)
+                                .shortTag("id", 1)
+                                .byteTag("Slot", 46)
+                                .shortTag("id", 1)
+                                .byteTag("Slot", 255)
+                                .shortTag("id", 1)
+                                .longTag("Slot", 0x1'0000'000A)
+                                .shortTag("id", 1);
+  const auto everySlot = [](std::int64_t value) {
+    SlotValues all;
+    all.fill(value);
+    return all;
+  };
+  // Names in a text, in longer names and with other types stand before the one whole id, whose
+  // value is lastId.
+  const auto notWhole = [](std::int64_t lastId) {
+    return T()
+        .stringTag("Text", "Slot\x0a")
+        .byteTag("Slots", 10)
+        .shortTag("id", 1)
+        .byteTag("Slot", 10)
+        .shortTag("Fluid", 1)
+        .byteTag("id", 1)
+        .shortTag("id", lastId);
+  };
   struct Case {
     std::string name;
     TagBuilder input;
@@ -121,49 +149,8 @@ TEST_F(TagRewriterTest, RewritesTheFirstValueTagAfterEachChosenSlotInItsOwnWidth
       {"slot long", T().longTag("Slot", 10).shortTag("id", 1), oneValue(10, 7), tags::kId,
        T().longTag("Slot", 10).shortTag("id", 7)},
       // A wide slot value is never cut down to one the table has.
-      {"slot values outside the table",
-       T().shortTag("Slot", 256 + 10)
-           .shortTag("id", 1)
-           .shortTag("Slot", -1)
-           .shortTag("id", 1)
-           .byteTag("Slot", 46)
-           .shortTag("id", 1)
-           .byteTag("Slot", 255)
-           .shortTag("id", 1)
-           .longTag("Slot", 0x1'0000'000A)
-           .shortTag("id", 1),
-       [] {
-         SlotValues all;
-         all.fill(9);
-         return all;
-       }(),
-       tags::kId,
-       T().shortTag("Slot", 256 + 10)
-           .shortTag("id", 1)
-           .shortTag("Slot", -1)
-           .shortTag("id", 1)
-           .byteTag("Slot", 46)
-           .shortTag("id", 1)
-           .byteTag("Slot", 255)
-           .shortTag("id", 1)
-           .longTag("Slot", 0x1'0000'000A)
-           .shortTag("id", 1)},
-      {"names that are not whole",
-       T().stringTag("Text", "Slot\x0a")
-           .byteTag("Slots", 10)
-           .shortTag("id", 1)
-           .byteTag("Slot", 10)
-           .shortTag("Fluid", 1)
-           .byteTag("id", 1)
-           .shortTag("id", 1),
-       oneValue(10, 5), tags::kId,
-       T().stringTag("Text", "Slot\x0a")
-           .byteTag("Slots", 10)
-           .shortTag("id", 1)
-           .byteTag("Slot", 10)
-           .shortTag("Fluid", 1)
-           .byteTag("id", 1)
-           .shortTag("id", 5)},
+      {"slot values outside the table", outsideTheTable, everySlot(9), tags::kId, outsideTheTable},
+      {"names that are not whole", notWhole(1), oneValue(10, 5), tags::kId, notWhole(5)},
       {"chosen slot without a value tag", T().byteTag("Slot", 10).raw("xyz"), oneValue(10, 4),
        tags::kId, T().byteTag("Slot", 10).raw("xyz")},
       {"slot tag at the very end", T().raw("ab").head(T::kByte, "Slot"), oneValue(10, 4), tags::kId,
