@@ -119,6 +119,13 @@ TEST(FileKindTest, AnOrdinaryUserEditsAWorldSomeoneElseOwns) {
     GTEST_SKIP() << "this test runs the tool as another user, which takes root";
   }
   const RunOptions::User user{65534, 65534};  // nobody
+  // The build may stand in a folder only root may enter (a clone in a mktemp folder, say): the
+  // user runs a copy of the tool from a folder everyone may.
+  ScratchFolder tools;
+  std::filesystem::permissions(tools.path(), std::filesystem::perms(0755));
+  const std::filesystem::path tool = tools.path() / toolPath().filename();
+  std::filesystem::copy_file(toolPath(), tool);
+  std::filesystem::permissions(tool, std::filesystem::perms(0755));
   for (const Edit& edit : kEdits) {
     SCOPED_TRACE(edit.pathName);
     const EditPath path = pathNamed(edit.pathName, 0);
@@ -131,6 +138,7 @@ TEST(FileKindTest, AnOrdinaryUserEditsAWorldSomeoneElseOwns) {
 
     RunOptions options;
     options.user = user;
+    options.environment = {{"ZORV_TEST_TOOL", tool.string()}};
     ToolRun run = runTool(folder.path(), path.input, options);
     EXPECT_TRUE(contains(run.output, transcript::kDone)) << run.output;
     EXPECT_FALSE(contains(run.output, "Operation not permitted")) << run.output;
