@@ -101,11 +101,9 @@ class Parser {
     }
     at_ = 1;
     Tree tree;
-    std::optional<Tag> root;
-    if (!readText(tree.rootName) || !(root = readCompound(1))) {
+    if (!readText(tree.rootName) || !readCompound(1, tree.root)) {
       return *failure_;
     }
-    tree.root = std::move(*root->as<Compound>());
     tree.trailing.assign(bytes_.begin() + static_cast<std::ptrdiff_t>(at_), bytes_.end());
     return tree;
   }
@@ -165,159 +163,146 @@ class Parser {
     return true;
   }
 
+  // Each reader below stores its value in `into` (a field's or an element's, made in place so
+  // that a deep tree costs little stack), or returns false after fail().
+
   template <class Element>
-  std::optional<Tag> readArray() {
+  bool readArray(Tag::Value& into) {
     std::size_t length = 0;
     if (!readCount(sizeof(Element), length)) {
-      return std::nullopt;
+      return false;
     }
-    std::vector<Element> elements(length);
+    auto& elements = into.emplace<std::vector<Element>>(length);
     for (Element& element : elements) {
       std::uint64_t bits = 0;
       readBits(sizeof(Element), bits);  // the length was checked against what remains
       element = static_cast<Element>(bits);
     }
-    return Tag(std::move(elements));
+    return true;
   }
 
   template <class Number>
-  std::optional<Tag> readNumber() {
+  bool readNumber(Tag::Value& into) {
     std::uint64_t bits = 0;
     if (!readBits(sizeof(Number), bits)) {
-      return std::nullopt;
+      return false;
     }
-    return Tag(static_cast<Number>(bits));
+    into.emplace<Number>(static_cast<Number>(bits));
+    return true;
   }
 
-  std::optional<Tag> readString() {
-    std::string text;
-    if (!readText(text)) {
-      return std::nullopt;
-    }
-    return Tag(std::move(text));
-  }
-
-  std::optional<Tag> readFloat() {
+  bool readFloat(Tag::Value& into) {
     std::uint64_t bits = 0;
     if (!readBits(4, bits)) {
-      return std::nullopt;
+      return false;
     }
-    return Tag(FloatBits{static_cast<std::uint32_t>(bits)});
+    into.emplace<FloatBits>(FloatBits{static_cast<std::uint32_t>(bits)});
+    return true;
   }
 
-  std::optional<Tag> readDouble() {
+  bool readDouble(Tag::Value& into) {
     std::uint64_t bits = 0;
     if (!readBits(8, bits)) {
-      return std::nullopt;
+      return false;
     }
-    return Tag(DoubleBits{bits});
+    into.emplace<DoubleBits>(DoubleBits{bits});
+    return true;
   }
 
   // Fields up to the end tag. `depth` counts the containers this one is in, itself included.
-  std::optional<Tag> readCompound(int depth) {
+  bool readCompound(int depth, Compound& compound) {
     if (depth > kMaxDepth) {
-      fail(Problem::kTooDeep, at_);
-      return std::nullopt;
+      return fail(Problem::kTooDeep, at_);
     }
-    Compound compound;
     for (;;) {
       const std::size_t typeAt = at_;
       std::uint64_t type = 0;
       if (!readBits(1, type)) {
-        return std::nullopt;
+        return false;
       }
       if (type == static_cast<std::uint8_t>(Type::kEnd)) {
-        return Tag(std::move(compound));
+        return true;
       }
       if (type > kHighestType) {
-        fail(Problem::kUnknownType, typeAt);
-        return std::nullopt;
+        return fail(Problem::kUnknownType, typeAt);
       }
-      std::string name;
-      if (!readText(name)) {
-        return std::nullopt;
+      Field& field = compound.fields.emplace_back(Field{{}, std::int8_t{0}});
+      if (!readText(field.name) ||
+          !readValue(static_cast<std::uint8_t>(type), depth + 1, field.value.value())) {
+        return false;
       }
-      std::optional<Tag> value = readValue(static_cast<std::uint8_t>(type), depth + 1);
-      if (!value) {
-        return std::nullopt;
-      }
-      compound.fields.push_back({std::move(name), std::move(*value)});
     }
   }
 
-  std::optional<Tag> readList(int depth) {
+  bool readList(int depth, List& list) {
     if (depth > kMaxDepth) {
-      fail(Problem::kTooDeep, at_);
-      return std::nullopt;
+      return fail(Problem::kTooDeep, at_);
     }
     const std::size_t typeAt = at_;
     std::uint64_t type = 0;
     if (!readBits(1, type)) {
-      return std::nullopt;
+      return false;
     }
-    List list;
     list.elementType = static_cast<std::uint8_t>(type);
     if (type == static_cast<std::uint8_t>(Type::kEnd)) {
       // Nothing follows the count, whatever it says: keep it as it is.
       std::uint64_t count = 0;
       if (!readBits(4, count)) {
-        return std::nullopt;
+        return false;
       }
       list.endCount = static_cast<std::uint32_t>(count);
-      return Tag(std::move(list));
+      return true;
     }
     const std::size_t smallest = type <= kHighestType ? kSmallestValue[type] : 0;
     std::size_t count = 0;
     if (!readCount(smallest, count)) {
-      return std::nullopt;
+      return false;
     }
     if (count > 0 && type > kHighestType) {
-      fail(Problem::kUnknownType, typeAt);
-      return std::nullopt;
+      return fail(Problem::kUnknownType, typeAt);
     }
     list.elements.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
-      std::optional<Tag> element = readValue(list.elementType, depth + 1);
-      if (!element) {
-        return std::nullopt;
+      Tag& element = list.elements.emplace_back(std::int8_t{0});
+      if (!readValue(list.elementType, depth + 1, element.value())) {
+        return false;
       }
-      list.elements.push_back(std::move(*element));
     }
-    return Tag(std::move(list));
+    return true;
   }
 
   // A value of a type 1 to 12; `depth` is the one it has if it is a container.
-  std::optional<Tag> readValue(std::uint8_t type, int depth) {
+  bool readValue(std::uint8_t type, int depth, Tag::Value& into) {
     switch (static_cast<Type>(type)) {
       case Type::kByte:
-        return readNumber<std::int8_t>();
+        return readNumber<std::int8_t>(into);
       case Type::kShort:
-        return readNumber<std::int16_t>();
+        return readNumber<std::int16_t>(into);
       case Type::kInt:
-        return readNumber<std::int32_t>();
+        return readNumber<std::int32_t>(into);
       case Type::kLong:
-        return readNumber<std::int64_t>();
+        return readNumber<std::int64_t>(into);
       case Type::kFloat:
-        return readFloat();
+        return readFloat(into);
       case Type::kDouble:
-        return readDouble();
+        return readDouble(into);
       case Type::kByteArray:
-        return readArray<std::uint8_t>();
+        return readArray<std::uint8_t>(into);
       case Type::kString:
-        return readString();
+        return readText(into.emplace<std::string>());
       case Type::kList:
-        return readList(depth);
+        return readList(depth, into.emplace<List>());
       case Type::kCompound:
-        return readCompound(depth);
+        return readCompound(depth, into.emplace<Compound>());
       case Type::kIntArray:
-        return readArray<std::int32_t>();
+        return readArray<std::int32_t>(into);
       case Type::kLongArray:
-        return readArray<std::int64_t>();
+        return readArray<std::int64_t>(into);
       case Type::kEnd:
         break;
     }
     assert(false && "readValue is given types 1 to 12 only");
-    return std::nullopt;
+    return false;
   }
 
   std::span<const std::uint8_t> bytes_;

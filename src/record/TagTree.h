@@ -206,7 +206,9 @@ struct Tree {
 };
 
 // Containers (compounds and lists, the root included) nest at most this deep; deeper input is
-// refused, so that reading, writing and freeing a tree stay within a small stack.
+// refused, so that reading, writing and freeing a tree, which go down it one call per level,
+// stay within a small stack: a tree of this depth needs less than 128 KiB in an optimised build,
+// far below the smallest main-thread stack of the tool's systems.
 inline constexpr int kMaxDepth = 512;
 
 // Why bytes are not a tag file, and at which byte.
