@@ -12,6 +12,7 @@ namespace {
 
 using SlotValues = std::array<NewValue, kSlotTableSize>;
 
+// A count of 0 leaves the slot's count as it is.
 SlotValues countValues(const PendingEdits& edits) {
   SlotValues values{};
   for (std::size_t slot = 0; slot < values.size(); ++slot) {
