@@ -289,6 +289,17 @@ Status linkFile(const std::string& existing, const std::string& newName) {
 }
 
 Status renameOver(const std::string& source, const std::string& target) {
+#if defined(__EMSCRIPTEN__)
+  // Emscripten's in-memory file system keeps the file a rename replaced in its table of names,
+  // where it comes back once the new file's name is removed. The old file goes first instead:
+  // with nothing else on the page's file system and no power to lose, no one sees the instant
+  // between. A source that is not there, or a folder at target, is refused by the rename.
+  struct stat status {};
+  if (::lstat(source.c_str(), &status) == 0 && ::lstat(target.c_str(), &status) == 0 &&
+      !S_ISDIR(status.st_mode) && ::unlink(target.c_str()) != 0) {
+    return Error{errno};
+  }
+#endif
   return statusOf(::rename(source.c_str(), target.c_str()));
 }
 

@@ -118,7 +118,12 @@ Result<std::vector<std::string>> namesIn(const std::string& folder) {
   WIN32_FIND_DATAW found{};
   HANDLE search = ::FindFirstFileW(wide(folder + "\\*").c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) {
-    return Error{lastError()};
+    const DWORD code = ::GetLastError();
+    // Windows calls a file searched as a folder an invalid name; POSIX says what it is.
+    if (Result<FileKind> kind = kindOf(folder); kind.ok() && kind.value() != FileKind::folder) {
+      return Error{ENOTDIR};
+    }
+    return Error{win32::errnoOf(code)};
   }
   std::vector<std::string> names;
   do {
