@@ -1,7 +1,6 @@
 #include "PlatformContract.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -266,12 +265,12 @@ int tryLockIn(const std::string& folder, Checks& checks) {
 }
 
 void locksAFolderAgainstOtherProcesses(Checks& checks) {
-  if (form::Made<form::Process> none = form::startHelper({"exit"}, "."); !none.value) {
-    checks.skip(none.whyNot);
+  form::Made<form::Process> probe = form::startHelper({"exit"}, ".");
+  if (!probe.value) {
+    checks.skip(probe.whyNot);
     return;
-  } else {
-    form::waitFor(*none.value);
   }
+  checks.expect(form::waitFor(*probe.value) == 0, "a second process starts and ends");
   checks.expect(lockCode(platform::lockFolder(".", "level.dat.lock")) == lockHeld, "lockFolder");
   checks.expect(lockCode(platform::lockFolder(".", "level.dat.lock")) == lockHeld,
                 "lockFolder of a folder this process holds");
