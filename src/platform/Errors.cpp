@@ -16,6 +16,8 @@ std::string describeError(int error) {
       return "the system cannot copy these files itself";
     case kNoSecondNames:
       return "the drive has no second names for files";
+    case kOpenInAnotherProgram:
+      return "it is open in another program";
     default:
       return describeSystemError(error);
   }

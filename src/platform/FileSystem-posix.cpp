@@ -1,4 +1,9 @@
-// The POSIX form of FileSystem.h.
+// The POSIX form of FileSystem.h, for Linux and other Unix systems, and for the web page, built
+// with Emscripten: there the tool runs in a browser tab on the module's in-memory file system,
+// in a folder of its own that the page fills before main runs and reads back after it returns.
+// Nothing there outlives the page and no other program shares it, so the guards for
+// __EMSCRIPTEN__ leave out the syncs and the folder lock, which have nothing to do; its link
+// fails with EMLINK, as a drive without second names does, and there is no kernel to copy in.
 
 #include <dirent.h>
 #include <errno.h>
@@ -43,12 +48,14 @@ bool notForThisFile(int error) {
   return error == EPERM || error == ENOTSUP || error == EOPNOTSUPP || error == ENOSYS;
 }
 
+#if defined(__linux__)
 // Errors that mean the kernel cannot copy between these two files at all, not that the copy
 // failed: no such call (older kernels, sandboxes), other file systems, files it can't handle.
 bool kernelCannotCopy(int error) {
   return error == ENOSYS || error == EXDEV || error == EINVAL || error == EOPNOTSUPP ||
          error == ENOTSUP || error == EBADF;
 }
+#endif
 
 // Errors that mean the file system gives files no second names: FAT and exFAT (EPERM), a
 // name per file only (EMLINK), another file system (EXDEV).
@@ -57,11 +64,13 @@ bool noSecondNames(int error) {
          error == EOPNOTSUPP || error == ENOSYS;
 }
 
+#if !defined(__EMSCRIPTEN__)
 // Errors that mean the file system has no locks to give.
 bool noLocks(int error) {
   return error == ENOLCK || error == EOPNOTSUPP || error == ENOTSUP || error == ENOSYS ||
          error == EINVAL;
 }
+#endif
 
 }  // namespace
 
@@ -152,6 +161,12 @@ Status writeAll(FileHandle file, const void* bytes, std::size_t size) {
 }
 
 Status syncFile(FileHandle file) {
+#if defined(__EMSCRIPTEN__)
+  // Memory has no disk to reach: a file is as safe as it will get the moment it is written,
+  // and the page keeps what the run leaves once main returns. A handle that is not open is
+  // still an error, as everywhere.
+  return ::fcntl(descriptor(file), F_GETFD) < 0 ? Status(Error{errno}) : Status();
+#else
 #if defined(F_FULLFSYNC)
   // On macOS fsync reaches only the drive's cache; this reaches the medium.
   if (::fcntl(descriptor(file), F_FULLFSYNC) == 0) {
@@ -159,6 +174,7 @@ Status syncFile(FileHandle file) {
   }
 #endif
   return statusOf(::fsync(descriptor(file)));
+#endif
 }
 
 void startWriteback(FileHandle file, std::uint64_t offset, std::uint64_t length) {
@@ -273,6 +289,17 @@ Status linkFile(const std::string& existing, const std::string& newName) {
 }
 
 Status renameOver(const std::string& source, const std::string& target) {
+#if defined(__EMSCRIPTEN__)
+  // Emscripten's in-memory file system keeps the file a rename replaced in its table of names,
+  // where it comes back once the new file's name is removed. The old file goes first instead:
+  // with nothing else on the page's file system and no power to lose, no one sees the instant
+  // between. A source that is not there, or a folder at target, is refused by the rename.
+  struct stat status {};
+  if (::lstat(source.c_str(), &status) == 0 && ::lstat(target.c_str(), &status) == 0 &&
+      !S_ISDIR(status.st_mode) && ::unlink(target.c_str()) != 0) {
+    return Error{errno};
+  }
+#endif
   return statusOf(::rename(source.c_str(), target.c_str()));
 }
 
@@ -302,6 +329,10 @@ Status renameToFreeName(const std::string& source, const std::string& target) {
 }
 
 Status syncFolder(const std::string& folder) {
+#if defined(__EMSCRIPTEN__)
+  (void)folder;
+  return {};  // the in-memory file system's renames are done when the call returns
+#else
   int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) {
     return Error{errno};
@@ -314,6 +345,7 @@ Status syncFolder(const std::string& folder) {
     return {};
   }
   return synced;
+#endif
 }
 
 std::string resolveLinks(const std::string& name) {
@@ -333,6 +365,11 @@ std::string resolveLinks(const std::string& name) {
 Status lockFolder(const std::string& folder, const std::string& lockName) {
   // The lock is the folder itself, so nothing is left behind; the name is the Windows form's.
   (void)lockName;
+#if defined(__EMSCRIPTEN__)
+  // The page runs one module at a time, each on a file system of its own.
+  (void)folder;
+  return {};
+#else
   int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) {
     return Error{errno};
@@ -363,6 +400,7 @@ Status lockFolder(const std::string& folder, const std::string& lockName) {
   // system drops it when the process ends, even when it is killed.
   held.push_back(identity);
   return {};
+#endif
 }
 
 }  // namespace platform

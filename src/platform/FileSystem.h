@@ -9,7 +9,8 @@
 
 // The file system calls the tool makes, in the forms it needs: files opened and created exactly
 // so, syncs, replacing a file in one step, copies in the kernel and the folder lock. One form per
-// system: FileSystem-posix.cpp and FileSystem-win32.cpp mirror each other function for function.
+// system: FileSystem-posix.cpp (Linux, other Unix systems and, with guards, the web page) and
+// FileSystem-win32.cpp mirror each other function for function.
 namespace platform {
 
 // An open file of the system: a descriptor on POSIX, a HANDLE on Windows.
