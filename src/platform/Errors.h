@@ -11,6 +11,12 @@ inline constexpr int kTooManyWorkingFiles = -2;  // the interrupt cleanup has no
 inline constexpr int kFolderInUse = -3;          // another process holds the folder's lock
 inline constexpr int kNoKernelCopy = -4;         // the kernel cannot copy between these files
 inline constexpr int kNoSecondNames = -5;        // the file system has no hard links
+// What the world's database can be found to be, by the tool's reading of it.
+inline constexpr int kChecksumMismatch = -6;       // a block or a record is damaged
+inline constexpr int kUnknownCompression = -7;     // a block compressed in a way no form knows
+inline constexpr int kCompressionNotBuiltIn = -8;  // known, but this build has no code for it
+inline constexpr int kNotADatabase = -9;           // its format is broken or not LevelDB's
+inline constexpr int kDatabaseInUse = -10;         // another process holds the database's lock
 
 // Words for an error number, such as "No space left on device": the system's own, the same on
 // every system (the Windows form gives glibc's words).

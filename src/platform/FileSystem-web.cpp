@@ -87,6 +87,23 @@ Result<std::size_t> readSome(FileHandle file, void* buffer, std::size_t size) {
   return static_cast<std::size_t>(got);
 }
 
+Result<std::size_t> readAt(FileHandle file, std::uint64_t offset, void* buffer, std::size_t size) {
+  char* next = static_cast<char*>(buffer);
+  std::size_t done = 0;
+  while (done < size) {
+    ssize_t got =
+        ::pread(descriptor(file), next + done, size - done, static_cast<off_t>(offset + done));
+    if (got < 0) {
+      return Error{errno};
+    }
+    if (got == 0) {
+      break;
+    }
+    done += static_cast<std::size_t>(got);
+  }
+  return done;
+}
+
 Status writeAll(FileHandle file, const void* bytes, std::size_t size) {
   const char* next = static_cast<const char*>(bytes);
   while (size > 0) {
@@ -205,6 +222,12 @@ std::string resolveLinks(const std::string& name) {
 Status lockFolder(const std::string& folder, const std::string& lockName) {
   (void)folder;
   (void)lockName;
+  return {};
+}
+
+// No other program shares the page's file system, so there is no game to keep out.
+Status lockDatabaseFile(const std::string& name) {
+  (void)name;
   return {};
 }
 
