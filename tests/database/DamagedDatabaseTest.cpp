@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -54,6 +55,10 @@ struct DamageCase {
   // that holds the key.
   std::string said;
 };
+
+std::ostream& operator<<(std::ostream& out, const DamageCase& damage) {
+  return out << damage.name;
+}
 
 std::string said(const std::string& verb, const std::string& file, const std::string& reason) {
   return "Could not " + verb + " " + file + ": " + reason + " \n";

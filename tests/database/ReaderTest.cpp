@@ -7,6 +7,7 @@
 
 #include <map>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,10 @@ struct Sample {
   std::string name;
   fixture::DatabaseContents (*contents)();
 };
+
+std::ostream& operator<<(std::ostream& out, const Sample& sample) {
+  return out << sample.name;
+}
 
 const std::vector<Sample> kSamples = {
     {"Players", samples::players},
