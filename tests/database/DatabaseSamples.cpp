@@ -167,6 +167,20 @@ std::vector<std::string> tablesHolding(const fs::path& folder, const std::string
   return tables;
 }
 
+std::vector<std::string> tablesOverlapping(const fs::path& folder, const std::string& prefix) {
+  std::vector<std::string> tables;
+  for (const std::vector<database::TableFile>& level : versionOf(folder).levels) {
+    for (const database::TableFile& table : level) {
+      const std::string_view smallest = database::userKeyOf(table.smallest);
+      const std::string_view largest = database::userKeyOf(table.largest);
+      if (largest >= prefix && (smallest <= prefix || smallest.starts_with(prefix))) {
+        tables.push_back(database::numberedName(table.number, ".ldb"));
+      }
+    }
+  }
+  return tables;
+}
+
 std::vector<std::string> everyTable(const fs::path& folder) {
   std::vector<std::string> tables;
   for (const std::vector<database::TableFile>& level : versionOf(folder).levels) {

@@ -43,6 +43,9 @@ BlockSpan indexBlockOf(const std::filesystem::path& table);
 
 // The table files (names in the folder) whose key ranges hold key, per the MANIFEST.
 std::vector<std::string> tablesHolding(const std::filesystem::path& folder, const std::string& key);
+// The table files whose key ranges hold a key that starts with prefix.
+std::vector<std::string> tablesOverlapping(const std::filesystem::path& folder,
+                                           const std::string& prefix);
 // Every table file of the MANIFEST.
 std::vector<std::string> everyTable(const std::filesystem::path& folder);
 
