@@ -219,6 +219,15 @@ void checkWriteAndRead() {
     got = platform::readSome(in, rest.data(), rest.size());
   }
   check(got.ok() && got.value() == 0, "readSome gives 0 at the end of the file");
+  std::uint8_t at[10];
+  got = platform::readAt(in, 150000, at, sizeof at);
+  check(got.ok() && got.value() == sizeof at && std::equal(at, at + 10, bytes.begin() + 150000),
+        "readAt reads from the offset given");
+  got = platform::readAt(in, bytes.size() - 4, at, sizeof at);
+  check(got.ok() && got.value() == 4 && std::equal(at, at + 4, bytes.end() - 4),
+        "readAt reads up to the end of the file");
+  got = platform::readAt(in, bytes.size() + 100, at, sizeof at);
+  check(got.ok() && got.value() == 0, "readAt past the end reads nothing");
   (void)platform::closeFile(in);
 }
 
@@ -307,6 +316,33 @@ void checkLock() {
   check(runSelf(L"try-lock", "killed") == 0, "the lock is free after the process was killed");
 }
 
+// Exit codes of the database lock modes, as lockCode's.
+DWORD databaseLockCode() {
+  const platform::Status lock = platform::lockDatabaseFile("LOCK");
+  if (lock.ok()) {
+    return 0;
+  }
+  return lock.error() == platform::kDatabaseInUse ? 1 : 2;
+}
+
+void checkDatabaseLock() {
+  check(databaseLockCode() == 0, "lockDatabaseFile makes the file and takes it");
+  check(databaseLockCode() == 0, "lockDatabaseFile of a file this process holds");
+  check(exists("LOCK"), "the lock file is there");
+  checkError(platform::openForReading("LOCK"), 0, "the lock file shares with readers");
+  check(runSelf(L"try-database-lock", fs::current_path()) == 1,
+        "a second process finds the database lock busy");
+
+  fs::create_directory("db");
+  PROCESS_INFORMATION holder = startSelf(L"hold-database-lock", "db");
+  check(waitUntilExists("db\\holding"), "a process holds the database lock");
+  check(runSelf(L"try-database-lock", "db") == 1, "the database lock is busy while it is held");
+  ::TerminateProcess(holder.hProcess, 9);
+  waitFor(holder);
+  check(exists("db\\LOCK"), "the lock file stays when its process is killed");
+  check(runSelf(L"try-database-lock", "db") == 0, "the database lock is free after it");
+}
+
 void checkCleanupTable() {
   std::vector<platform::CleanupEntry> entries;
   for (std::size_t i = 0; i < platform::kCleanupEntries; ++i) {
@@ -351,6 +387,7 @@ int runChecks() {
       {"write and read", checkWriteAndRead},
       {"rename, link, remove", checkRenameLinkRemove},
       {"folder lock", checkLock},
+      {"database lock", checkDatabaseLock},
       {"cleanup table", checkCleanupTable},
       {"error words", checkErrorWords},
       {"console", checkConsole}};
@@ -410,6 +447,15 @@ int main(int argc, char** argv) {
   }
   if (mode == "hold-lock") {
     DWORD lock = lockHere();
+    writeFile("holding", {});
+    ::Sleep(30000);
+    return static_cast<int>(lock);
+  }
+  if (mode == "try-database-lock") {
+    return static_cast<int>(databaseLockCode());
+  }
+  if (mode == "hold-database-lock") {
+    DWORD lock = databaseLockCode();
     writeFile("holding", {});
     ::Sleep(30000);
     return static_cast<int>(lock);
