@@ -144,6 +144,26 @@ Result<std::size_t> readSome(FileHandle file, void* buffer, std::size_t size) {
   }
 }
 
+Result<std::size_t> readAt(FileHandle file, std::uint64_t offset, void* buffer, std::size_t size) {
+  char* next = static_cast<char*>(buffer);
+  std::size_t done = 0;
+  while (done < size) {
+    ssize_t got =
+        ::pread(descriptor(file), next + done, size - done, static_cast<off_t>(offset + done));
+    if (got == 0) {
+      break;
+    }
+    if (got < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      return Error{errno};
+    }
+    done += static_cast<std::size_t>(got);
+  }
+  return done;
+}
+
 Status writeAll(FileHandle file, const void* bytes, std::size_t size) {
   const char* next = static_cast<const char*>(bytes);
   while (size > 0) {
@@ -399,6 +419,48 @@ Status lockFolder(const std::string& folder, const std::string& lockName) {
   // The descriptor stays open on purpose: the lock lives as long as the process, and the
   // system drops it when the process ends, even when it is killed.
   held.push_back(identity);
+  return {};
+#endif
+}
+
+Status lockDatabaseFile(const std::string& name) {
+#if defined(__EMSCRIPTEN__)
+  // No other program shares the page's file system, so there is no game to keep out.
+  (void)name;
+  return {};
+#else
+  // fcntl locks belong to the process, and closing any descriptor of the file drops them: a
+  // file this process holds is never opened again.
+  static std::vector<std::pair<dev_t, ino_t>> held;
+  struct stat status {};
+  if (::stat(name.c_str(), &status) == 0 &&
+      std::find(held.begin(), held.end(), std::pair{status.st_dev, status.st_ino}) != held.end()) {
+    return {};
+  }
+  int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    return Error{errno};
+  }
+  if (::fstat(fd, &status) != 0) {
+    Status failed = Error{errno};
+    ::close(fd);
+    return failed;
+  }
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = 0;
+  lock.l_len = 0;  // the whole file, however long it grows
+  if (::fcntl(fd, F_SETLK, &lock) != 0) {
+    const int error = errno;
+    ::close(fd);
+    if (error == EAGAIN || error == EACCES) {
+      return Error{kDatabaseInUse};
+    }
+    return noLocks(error) ? Status() : Status(Error{error});
+  }
+  // Open until the process ends, as for lockFolder.
+  held.emplace_back(status.st_dev, status.st_ino);
   return {};
 #endif
 }

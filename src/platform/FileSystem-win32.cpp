@@ -170,6 +170,33 @@ Result<std::size_t> readSome(FileHandle file, void* buffer, std::size_t size) {
   return std::size_t{got};
 }
 
+Result<std::size_t> readAt(FileHandle file, std::uint64_t offset, void* buffer, std::size_t size) {
+  char* next = static_cast<char*>(buffer);
+  std::size_t done = 0;
+  while (done < size) {
+    // On a handle opened for plain reads the offset goes in an OVERLAPPED and the read still
+    // waits for its bytes; it moves the handle's position too.
+    OVERLAPPED at{};
+    const std::uint64_t from = offset + done;
+    at.Offset = static_cast<DWORD>(from);
+    at.OffsetHigh = static_cast<DWORD>(from >> 32);
+    DWORD got = 0;
+    if (!::ReadFile(handleOf(file), next + done,
+                    static_cast<DWORD>(std::min(size - done, kMaxTransfer)), &got, &at)) {
+      DWORD code = ::GetLastError();
+      if (code == ERROR_HANDLE_EOF) {
+        break;
+      }
+      return Error{win32::errnoOf(code)};
+    }
+    if (got == 0) {
+      break;
+    }
+    done += got;
+  }
+  return done;
+}
+
 Status writeAll(FileHandle file, const void* bytes, std::size_t size) {
   const char* next = static_cast<const char*>(bytes);
   while (size > 0) {
@@ -316,6 +343,34 @@ Status lockFolder(const std::string& folder, const std::string& lockName) {
   if (handle == INVALID_HANDLE_VALUE) {
     DWORD code = ::GetLastError();
     return Error{code == ERROR_SHARING_VIOLATION ? kFolderInUse : win32::errnoOf(code)};
+  }
+  held.push_back(identity);
+  return {};
+}
+
+Status lockDatabaseFile(const std::string& name) {
+  // As LevelDB's Windows form takes it: opened for reading and writing, shared only for
+  // reading, so that a second opener for writing is refused, and locked whole. The handle
+  // stays open until the process ends, when the system drops the lock; the file stays.
+  static std::vector<std::wstring> held;
+  wchar_t full[MAX_PATH];
+  DWORD length = ::GetFullPathNameW(wide(name).c_str(), MAX_PATH, full, nullptr);
+  const std::wstring identity = length > 0 && length < MAX_PATH ? full : wide(name);
+  if (std::find(held.begin(), held.end(), identity) != held.end()) {
+    return {};
+  }
+  HANDLE handle = ::CreateFileW(identity.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
+                                nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    DWORD code = ::GetLastError();
+    return Error{code == ERROR_SHARING_VIOLATION ? kDatabaseInUse : win32::errnoOf(code)};
+  }
+  OVERLAPPED whole{};
+  if (!::LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD,
+                    MAXDWORD, &whole)) {
+    DWORD code = ::GetLastError();
+    ::CloseHandle(handle);
+    return Error{code == ERROR_LOCK_VIOLATION ? kDatabaseInUse : win32::errnoOf(code)};
   }
   held.push_back(identity);
   return {};
