@@ -1,7 +1,9 @@
 // The web page in headless Chromium: every row of the end-to-end dialogue tables through the
 // page, held to what the native tool printed and left, and the page's own promises (a second
-// run, a dropped file, a phone, the keyboard alone, a real folder, a static host, nothing sent
-// anywhere). Run by scripts/test-web, which builds the site and the native export first.
+// run, a dropped file, a phone and its touch screen and keyboard, the keyboard alone, a real
+// folder, a static host, the names list, the files told apart, a file that is no world refused,
+// nothing sent anywhere). Run by scripts/test-web, which builds the site and the native export
+// first.
 
 import assert from "node:assert/strict";
 import { createReadStream } from "node:fs";
@@ -12,6 +14,7 @@ import path from "node:path";
 import { after, before, describe, it } from "node:test";
 
 import {
+  chooseFile,
   chooseWorld,
   dropWorld,
   expectDownloads,
@@ -21,11 +24,16 @@ import {
   keysOf,
   launchBrowser,
   loadDialogues,
+  loadNativeNamesList,
   nextPause,
+  NOT_A_WORLD,
   openSite,
+  rowOnScreen,
   runDialogue,
   siteFolder,
+  swipe,
   terminalNow,
+  terminalRows,
   withPage,
   STEP_TIMEOUT_MS,
 } from "./PageDriver.mjs";
@@ -33,25 +41,93 @@ import {
 const dialogues = loadDialogues();
 const parallel = Math.max(2, Math.min(8, os.availableParallelism()));
 let browser;
+// The site served on a port of the loopback address, for what the browser allows a page from a
+// host and not from file://: its private file system, which stands in for a real folder.
+let host;
 
 before(async () => {
   browser = await launchBrowser();
+  host = await startStaticHost();
 });
 after(async () => {
   await browser?.close();
+  host?.close();
 });
+
+const phone = { viewport: { width: 360, height: 740 }, isMobile: true, hasTouch: true,
+  deviceScaleFactor: 2 };
 
 // A row played through the page as a player would: the world chosen with the button once the
 // start screen waits, the answers typed in the terminal, every file downloaded at the end.
+// Gives "refused" when the page refuses the row's world as no world, with nothing played: the
+// folder is then still empty.
 async function playRow(page, row) {
   let first = await openSite(page);
   if (row.world !== null) {
-    await chooseWorld(page, fromBase64(row.world));
+    if ((await chooseFile(page, fromBase64(row.world))) === "refused") {
+      assert.deepEqual(await page.evaluate(() => window.zorvPage.folder()), {});
+      return "refused";
+    }
     first = await terminalNow(page);
   }
   await focusTerminal(page);
   await runDialogue(page, keysOf(fromBase64(row.input)), row.runs[0].screens, { first });
   await expectDownloads(page, row.runs[0].files);
+  return "played";
+}
+
+// The folder picker is the system's own dialogue; the browser's private file system gives a
+// folder handle of the same kind, and records the order of the writes. Runs in the page.
+function pickPrivateFolder() {
+  window.showDirectoryPicker = async () => {
+    const storage = await navigator.storage.getDirectory();
+    return storage.getDirectoryHandle("world");
+  };
+}
+
+// Runs in the page: the files of the private folder "world", in base64.
+async function privateFolderFiles() {
+  const storage = await navigator.storage.getDirectory();
+  const folder = await storage.getDirectoryHandle("world");
+  const files = {};
+  for await (const [name, entry] of folder.entries()) {
+    const bytes = new Uint8Array(await (await entry.getFile()).arrayBuffer());
+    let text = "";
+    for (const byte of bytes) {
+      text += String.fromCharCode(byte);
+    }
+    files[name] = btoa(text);
+  }
+  return files;
+}
+
+// A row played in a real folder with Open folder, its world put there beforehand: what the run
+// leaves in the folder must be the native run's files. Gives the status line at the end.
+async function playRowInFolder(page, row) {
+  await page.addInitScript(pickPrivateFolder);
+  await page.goto(`${host.origin}/index.html`);
+  await page.evaluate(async (base64) => {
+    const storage = await navigator.storage.getDirectory();
+    const folder = await storage.getDirectoryHandle("world", { create: true });
+    const world = await folder.getFileHandle("level.dat", { create: true });
+    const writable = await world.createWritable();
+    await writable.write(Uint8Array.from(atob(base64), (c) => c.charCodeAt(0)));
+    await writable.close();
+  }, row.world);
+  const waiting = await nextPause(page, 0);
+  await page.click("#open-folder");
+  await page.waitForFunction(() => /Working in the folder world/.test(
+    document.getElementById("status").textContent), null, { timeout: STEP_TIMEOUT_MS });
+  await focusTerminal(page);
+  const end = await runDialogue(page, keysOf(fromBase64(row.input)), row.runs[0].screens, {
+    first: { ...waiting, status: await page.textContent("#status") } });
+  const onDisk = await page.evaluate(privateFolderFiles);
+  assert.deepEqual(Object.keys(onDisk).sort(), Object.keys(row.runs[0].files).sort());
+  for (const [name, bytes] of Object.entries(row.runs[0].files)) {
+    assert.equal(onDisk[name], bytes, name);
+  }
+  await expectDownloads(page, row.runs[0].files);
+  return end.status;
 }
 
 function whySkipped(row) {
@@ -72,7 +148,15 @@ describe("every dialogue of the tables, through the page", { concurrency: parall
         t.skip(reason);
         return;
       }
-      await withPage(browser, (page) => playRow(page, row));
+      let outcome;
+      await withPage(browser, async (page) => {
+        outcome = await playRow(page, row);
+      });
+      if (outcome === "refused") {
+        // The page refuses a chosen file that is no world; the tool's own refusal of it is
+        // still seen through the page, in a folder the player opens.
+        await withPage(browser, (page) => playRowInFolder(page, row), {}, `${host.origin}/`);
+      }
     });
   }
 });
@@ -107,8 +191,6 @@ describe("the page", { concurrency: parallel }, () => {
   it("works on a phone: 360 by 740, touch, answers in the text field, no sideways scrolling",
     async () => {
       const row = findDialogue(dialogues, "Health", "NoHealthAnswerEndsTheRun");
-      const phone = { viewport: { width: 360, height: 740 }, isMobile: true, hasTouch: true,
-        deviceScaleFactor: 2 };
       await withPage(browser, async (page) => {
         const noSidewaysScrolling = async (when) => {
           const { scroll, width } = await page.evaluate(() => ({
@@ -183,76 +265,35 @@ describe("the page", { concurrency: parallel }, () => {
   it("asks for nothing but its own files, from a static host too, and each of them once",
     async () => {
       const row = findDialogue(dialogues, "Health", "HealthIsRewritten");
-      await withStaticHost(async (origin) => {
-        const requests = await withPage(browser, async (page) => {
-          let first = await openSite(page, `${origin}/index.html`);
-          await chooseWorld(page, fromBase64(row.world));
-          first = await terminalNow(page);
-          await focusTerminal(page);
-          await runDialogue(page, keysOf(fromBase64(row.input)), row.runs[0].screens, { first });
-          await expectDownloads(page, row.runs[0].files);
-        }, {}, `${origin}/`);
-        const files = requests.filter((url) => url.startsWith(origin)).map((url) => url.slice(origin.length));
-        assert.deepEqual([...files].sort(), ["/index.html", "/line-discipline.js", "/page.css", "/page.js",
-          "/xterm.css", "/xterm.js", "/zorv-inventory-editor.js"]);
-      });
+      const { origin } = host;
+      const requests = await withPage(browser, async (page) => {
+        let first = await openSite(page, `${origin}/index.html`);
+        await chooseWorld(page, fromBase64(row.world));
+        first = await terminalNow(page);
+        await focusTerminal(page);
+        await runDialogue(page, keysOf(fromBase64(row.input)), row.runs[0].screens, { first });
+        await expectDownloads(page, row.runs[0].files);
+      }, {}, `${origin}/`);
+      const files = requests.filter((url) => url.startsWith(origin)).map((url) => url.slice(origin.length));
+      assert.deepEqual([...files].sort(), ["/file-intake.js", "/index.html", "/line-discipline.js",
+        "/names-list.js", "/page.css", "/page.js", "/soft-wrap.js", "/xterm.css", "/xterm.js",
+        "/zorv-inventory-editor.js"]);
     });
 
   it("works in a real folder with Open folder: level.dat copied there first, replaced last",
     async () => {
       const row = findDialogue(dialogues, "InventoryEdits", dialogues.find(
         (row) => row.table === "InventoryEdits" && !row.skip).name);
-      await withStaticHost(async (origin) => {
-        await withPage(browser, async (page) => {
-          // The folder picker is the system's own dialogue; the browser's private file system
-          // gives a folder handle of the same kind, and records the order of the writes.
-          await page.addInitScript(() => {
-            window.showDirectoryPicker = async () => {
-              const storage = await navigator.storage.getDirectory();
-              return storage.getDirectoryHandle("world");
-            };
-          });
-          await page.goto(`${origin}/index.html`);
-          await page.evaluate(async (base64) => {
-            const storage = await navigator.storage.getDirectory();
-            const folder = await storage.getDirectoryHandle("world", { create: true });
-            const world = await folder.getFileHandle("level.dat", { create: true });
-            const writable = await world.createWritable();
-            await writable.write(Uint8Array.from(atob(base64), (c) => c.charCodeAt(0)));
-            await writable.close();
-          }, row.world);
-          const waiting = await nextPause(page, 0);
-          await page.click("#open-folder");
-          await page.waitForFunction(() => /Working in the folder world/.test(
-            document.getElementById("status").textContent), null, { timeout: STEP_TIMEOUT_MS });
-          await focusTerminal(page);
-          await runDialogue(page, keysOf(fromBase64(row.input)), row.runs[0].screens, {
-            first: { ...waiting } });
-          await page.waitForFunction(() => /Saved into the folder world/.test(
-            document.getElementById("status").textContent), null, { timeout: STEP_TIMEOUT_MS });
-          const onDisk = await page.evaluate(async () => {
-            const storage = await navigator.storage.getDirectory();
-            const folder = await storage.getDirectoryHandle("world");
-            const files = {};
-            for await (const [name, entry] of folder.entries()) {
-              const bytes = new Uint8Array(await (await entry.getFile()).arrayBuffer());
-              files[name] = btoa(String.fromCharCode(...bytes));
-            }
-            return files;
-          });
-          assert.deepEqual(Object.keys(onDisk).sort(), Object.keys(row.runs[0].files).sort());
-          for (const [name, bytes] of Object.entries(row.runs[0].files)) {
-            assert.equal(onDisk[name], bytes, name);
-          }
-          const status = await page.textContent("#status");
-          assert.match(status, /level\.dat\.copy, level\.dat\./, "level.dat is saved last");
-        }, {}, `${origin}/`);
-      });
+      await withPage(browser, async (page) => {
+        const status = await playRowInFolder(page, row);
+        assert.match(status, /Saved into the folder world: .*level\.dat\.copy, level\.dat\./,
+          "level.dat is saved last");
+      }, {}, `${host.origin}/`);
     });
 });
 
-// Serves the site on a port of the loopback address for the time of body.
-async function withStaticHost(body) {
+// Serves the site on a port of the loopback address until its close() is called.
+async function startStaticHost() {
   const types = { ".html": "text/html", ".js": "text/javascript", ".css": "text/css",
     ".txt": "text/plain" };
   const server = http.createServer(async (request, response) => {
@@ -268,9 +309,8 @@ async function withStaticHost(body) {
     createReadStream(file).pipe(response);
   });
   await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
-  try {
-    await body(`http://127.0.0.1:${server.address().port}`);
-  } finally {
-    server.close();
-  }
+  return {
+    origin: `http://127.0.0.1:${server.address().port}`,
+    close: () => server.close(),
+  };
 }
