@@ -799,6 +799,8 @@
       failure = error;
     }
     await flushOutput(thisRun);
+    // The echo of the last answer too, when the tool printed nothing after it.
+    await new Promise((resolve) => terminal.write("", resolve));
     // The folder's level.dat is what the run had: nothing can replace it after the first answer.
     const worldGiven = folder.get(WORLD);
     if (thisRun.module !== null) {

@@ -86,7 +86,7 @@
           }
           const word = characters.slice(i, end);
           if (breakWords) {
-            shown += this.breakBefore(word);
+            shown += this.breakBefore(word, characters[end] === " ");
           }
           for (const letter of word) {
             this.advance(columnsOf(letter));
@@ -103,11 +103,13 @@
     }
 
     // The concealed spaces that move a word that does not fit to the next row: none for a word
-    // that fits, starts a row, or is too long for any row.
-    breakBefore(word) {
+    // that fits, starts a row, or is too long for any row. A word followed by a space needs room
+    // for the space too, or the space would start the next row.
+    breakBefore(word, spaceFollows) {
       const width = word.reduce((sum, letter) => sum + columnsOf(letter), 0);
       const left = this.columns - this.column;
-      if (this.column === 0 || left <= 0 || width <= left || width > this.columns) {
+      const needed = spaceFollows && width < this.columns ? width + 1 : width;
+      if (this.column === 0 || left <= 0 || needed <= left || width > this.columns) {
         return "";
       }
       this.column = this.columns;
