@@ -340,6 +340,7 @@ export async function chooseWorld(page, bytes, options = {}) {
 // Chooses a file as chooseWorld does; "taken" once the page has taken it as the folder's
 // level.dat, "refused" once it has refused it as no world.
 export async function chooseFile(page, bytes, { name = "level.dat", tap = false } = {}) {
+  await forgetStatus(page);
   const [chooser] = await Promise.all([
     page.waitForEvent("filechooser"),
     tap ? page.tap("#choose-file") : page.click("#choose-file"),
@@ -350,6 +351,14 @@ export async function chooseFile(page, bytes, { name = "level.dat", tap = false 
 
 const TAKEN = /(^|\. )level\.dat\b.* (is ready|is in the folder)/.source;
 
+// The status line emptied, so that what the page says of the next file is not taken for what it
+// said of the last one: the page writes the whole line whenever it says something.
+async function forgetStatus(page) {
+  await page.$eval("#status", (status) => {
+    status.textContent = "";
+  });
+}
+
 async function fileTaken(page) {
   const outcome = await page.waitForFunction(({ taken, refused }) => {
     const status = document.getElementById("status").textContent;
@@ -358,12 +367,14 @@ async function fileTaken(page) {
   return outcome.jsonValue();
 }
 
-export async function worldTaken(page) {
-  assert.equal(await fileTaken(page), "taken", "the page took the world");
-}
-
 // Drops the world on the page's drop zone, as a file dragged there from the desktop.
 export async function dropWorld(page, bytes, name) {
+  assert.equal(await dropFile(page, bytes, name), "taken", "the page took the world");
+}
+
+// Drops a file as dropWorld does; "taken" or "refused" as for chooseFile.
+export async function dropFile(page, bytes, name) {
+  await forgetStatus(page);
   const dataTransfer = await page.evaluateHandle(
     ({ base64, name }) => {
       const transfer = new DataTransfer();
@@ -375,7 +386,7 @@ export async function dropWorld(page, bytes, name) {
   );
   await page.dispatchEvent("#drop-zone", "dragover", { dataTransfer });
   await page.dispatchEvent("#drop-zone", "drop", { dataTransfer });
-  await worldTaken(page);
+  return fileTaken(page);
 }
 
 // Checks that the folder holds the native run's files, and downloads every file the page lists

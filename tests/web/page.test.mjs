@@ -16,6 +16,7 @@ import { after, before, describe, it } from "node:test";
 import {
   chooseFile,
   chooseWorld,
+  dropFile,
   dropWorld,
   expectDownloads,
   findDialogue,
@@ -290,6 +291,174 @@ describe("the page", { concurrency: parallel }, () => {
           "level.dat is saved last");
       }, {}, `${host.origin}/`);
     });
+});
+
+describe("the names list", { concurrency: parallel }, () => {
+  it("is what the tool prints with --names, behind Names you can type", async () => {
+    await withPage(browser, async (page) => {
+      await openSite(page);
+      assert.equal(await page.isVisible("#names"), false);
+      await page.click("#show-names");
+      assert.equal(await page.isVisible("#names-list"), true);
+      assert.equal(await page.textContent("#names-list"), loadNativeNamesList());
+      await page.click("#close-names");
+      assert.equal(await page.isVisible("#names"), false);
+    });
+  });
+
+  // A name the tool does not know, each answer on a line of its own so that the refusal waits.
+  const row = findDialogue(dialogues, "InventoryRefusals", "UnknownNameIsRefused");
+  const answers = fromBase64(row.input).toString("utf8").split(/\s+/).filter((word) => word !== "")
+    .map((text) => ({ text, end: "enter" }));
+  for (const { how, context, tap } of [
+    { how: "a click", context: {}, tap: false },
+    { how: "a tap on a phone", context: phone, tap: true },
+  ]) {
+    it(`opens from the refusal's file name in the terminal, underlined as a link, with ${how}`,
+      async () => {
+        let opened = false;
+        await withPage(browser, async (page) => {
+          await openSite(page);
+          await chooseWorld(page, fromBase64(row.world), { tap });
+          const first = await terminalNow(page);
+          await runDialogue(page, answers, row.runs[0].screens, { via: "field", first,
+            atPause: async (snapshot) => {
+              if (snapshot.state === "ended" || !snapshot.lines.some((line) => line.includes(
+                "Look at the file Hippos Are Pooping NOW!"))) {
+                return;
+              }
+              const link = await page.evaluate(findNamesFile);
+              assert.ok(link !== null, "the file name is in view");
+              assert.ok(link.underlined, "the file name is underlined");
+              if (tap) {
+                await page.tap("#terminal", { position: link.at });
+              } else {
+                await page.mouse.move(link.x, link.y);
+                await page.mouse.click(link.x, link.y);
+              }
+              await page.waitForSelector("#names", { state: "visible", timeout: STEP_TIMEOUT_MS });
+              assert.equal(await page.textContent("#names-list"), loadNativeNamesList());
+              await page.click("#close-names");
+              opened = true;
+            } });
+          await expectDownloads(page, row.runs[0].files);
+        }, context);
+        assert.ok(opened, "the refusal was shown");
+      });
+  }
+});
+
+// Runs in the page: where the terminal shows "Hippos Are Pooping NOW" ("Hippos", the link's
+// first word): the middle of its first cell on the page and within the terminal, and whether
+// it is underlined. Null when no row in view shows it.
+function findNamesFile() {
+  const terminal = window.zorvPage.terminal;
+  const buffer = terminal.buffer.active;
+  const screen = document.querySelector(".xterm-screen").getBoundingClientRect();
+  const box = document.getElementById("terminal").getBoundingClientRect();
+  const width = screen.width / terminal.cols;
+  const height = screen.height / terminal.rows;
+  for (let shown = 0; shown < terminal.rows; shown += 1) {
+    const line = buffer.getLine(buffer.viewportY + shown);
+    const column = line ? line.translateToString(false).indexOf("Hippos") : -1;
+    if (column >= 0) {
+      const x = screen.left + (column + 2.5) * width;
+      const y = screen.top + (shown + 0.5) * height;
+      return { x, y, at: { x: x - box.left, y: y - box.top },
+        underlined: line.getCell(column).isUnderline() !== 0 };
+    }
+  }
+  return null;
+}
+
+describe("the files after a run", { concurrency: parallel }, () => {
+  // Runs in the page: the list of files as the player reads it, [label, file name] for each,
+  // the earlier worlds as [heading, [file names]].
+  const readList = () => [...document.querySelectorAll("#file-list > li")].map((item) => {
+    const label = item.querySelector(".file-label")?.textContent ?? "";
+    const names = [...item.querySelectorAll("a.download")].map((link) => link.download);
+    return item.classList.contains("file-group") ? [label, names] : [label, names[0]];
+  });
+
+  it("are told apart: the edited world, the world as loaded, the earlier worlds", async () => {
+    const row = findDialogue(dialogues, "Health", "HealthIsRewritten");
+    await withPage(browser, async (page) => {
+      await playRow(page, row);
+      assert.deepEqual(await page.evaluate(readList), [
+        ["your edited world", "level.dat"],
+        ["the world as loaded", "level.dat.copy"],
+      ]);
+      await page.click("#run-again");
+      const first = await nextPause(page, 0);
+      await runDialogue(page, keysOf(fromBase64(row.input)), row.runs[1].screens, { first });
+      await expectDownloads(page, row.runs[1].files);
+      // The same health again: the tool wrote level.dat anew, with the bytes it had.
+      assert.deepEqual(await page.evaluate(readList), [
+        ["your world, unchanged", "level.dat"],
+        ["the world as loaded", "level.dat.copy"],
+        ["earlier worlds (1)", ["level.dat.copy.1"]],
+      ]);
+    });
+  });
+
+  it("say when the world is unchanged, and offer no empty file", async () => {
+    for (const [name, list] of [
+      ["InputEndsAtTheMenu", [["your world, unchanged", "level.dat"],
+        ["the world as loaded", "level.dat.copy"]]],
+      // The folder keeps the empty level.dat.copy for the next run, as the tool left it.
+      ["MissingWorldShowsTheErrorBlockTwice", [["", undefined]]],
+    ]) {
+      const row = findDialogue(dialogues, "Startup", name);
+      await withPage(browser, async (page) => {
+        await playRow(page, row);
+        assert.deepEqual(await page.evaluate(readList), list, name);
+      });
+    }
+  });
+});
+
+describe("a chosen file that is no world", { concurrency: parallel }, () => {
+  const header = [8, 0, 0, 0, 200, 7, 0, 0];
+  const notWorlds = [
+    ["notes.txt", Buffer.from("Level name ==> My World\n")],
+    ["empty.dat", Buffer.alloc(0)],
+    ["level.dat", Buffer.from(header)],
+    ["level.dat", Buffer.from([...header, 9, 0, 0])],
+    // A ZIP file, as the game exports a world, holding no world.
+    ["world.zip", Buffer.from([0x50, 0x4b, 5, 6, ...Array(18).fill(0)])],
+  ];
+
+  it("is refused before it enters the folder, at the first pause and after a run", async () => {
+    const row = findDialogue(dialogues, "Health", "HealthIsRewritten");
+    await withPage(browser, async (page) => {
+      const first = await openSite(page);
+      for (const [name, bytes] of notWorlds) {
+        assert.equal(await chooseFile(page, bytes, { name }), "refused", name);
+        assert.equal(await page.textContent("#status"),
+          `${NOT_A_WORLD} The tool asks: Press any key then enter when you do that`);
+        assert.deepEqual(await page.evaluate(() => window.zorvPage.folder()), {}, name);
+      }
+      assert.equal(await dropFile(page, notWorlds[0][1], notWorlds[0][0]), "refused");
+      await chooseWorld(page, fromBase64(row.world));
+      await focusTerminal(page);
+      await runDialogue(page, keysOf(fromBase64(row.input)), row.runs[0].screens,
+        { first: { ...(await terminalNow(page)), reads: first.reads } });
+      const listed = await page.innerHTML("#file-list");
+      for (const [name, bytes] of notWorlds) {
+        assert.equal(await chooseFile(page, bytes, { name }), "refused", name);
+        assert.equal(await page.textContent("#status"), `The run has ended. ${NOT_A_WORLD}`);
+      }
+      // The folder, and the list, as the run left them.
+      await expectDownloads(page, row.runs[0].files);
+      assert.equal((await page.innerHTML("#file-list")).replace(/blob:[^"]*/g, ""),
+        listed.replace(/blob:[^"]*/g, ""));
+      // No copy was moved: a second run goes on as a second start of the tool does.
+      await page.click("#run-again");
+      await runDialogue(page, keysOf(fromBase64(row.input)), row.runs[1].screens,
+        { first: await nextPause(page, 0) });
+      await expectDownloads(page, row.runs[1].files);
+    });
+  });
 });
 
 // Serves the site on a port of the loopback address until its close() is called.
