@@ -111,7 +111,7 @@
 
   function showStatus() {
     if (run !== null && run.phase === "ended") {
-      ui.status.textContent = note === "" ? `${run.endMessage} ${run.endAdvice}` : `${run.endMessage} ${note}`;
+      ui.status.textContent = `${run.endMessage} ${note === "" ? run.endAdvice : note}`;
       return;
     }
     let before = note;
@@ -210,8 +210,12 @@
     return context.measureText("W").width;
   }
 
+  // How much of the page's height is visible: above a phone's keyboard, say. In the page's own
+  // pixels, as if not zoomed in: a pinch that zooms in does not make the terminal shorter.
   const visibleHeight = () =>
-    window.visualViewport ? window.visualViewport.height : window.innerHeight;
+    window.visualViewport ? window.visualViewport.height * window.visualViewport.scale
+      : window.innerHeight;
+  const zoomedIn = () => window.visualViewport && window.visualViewport.scale > 1.01;
 
   function fitColumns(outerWidth) {
     const style = getComputedStyle(ui.terminal);
@@ -280,11 +284,15 @@
   // While the player types, the newest line and the answer field stay in what is visible:
   // the terminal at its last row, and the page scrolled so that the answer field ends where the
   // visible part of the page does (above a phone's keyboard).
+  // A player who zoomed in scrolls the page as they like.
   function keepNewestLineInView() {
     if (!typingHere()) {
       return;
     }
     terminal.scrollToBottom();
+    if (zoomedIn()) {
+      return;
+    }
     const view = window.visualViewport;
     const top = view ? view.offsetTop : 0;
     const bottom = top + visibleHeight();

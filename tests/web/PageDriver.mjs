@@ -241,7 +241,9 @@ export function keysOf(inputBytes) {
 function askedIn(output) {
   const printed = linesOf(output).map((line) => line.replace(/[\x00-\x1f\x7f]/g, "").trim())
     .filter((line) => line !== "");
-  return printed.length === 0 ? "The tool waits for an answer." : `The tool asks: ${printed.at(-1)}`;
+  return printed.length === 0
+    ? "The tool waits for an answer."
+    : `The tool asks: ${printed.at(-1)}`;
 }
 
 // Types one answer in the terminal, which has the focus, or in the page's answer field.
@@ -315,7 +317,8 @@ export async function runDialogue(page, answers, nativeScreens,
       await atPause(snapshot);
       break;
     }
-    assert.ok(snapshot.status.endsWith(askedIn(soFar)), `the status line at a pause: ${snapshot.status}`);
+    assert.ok(snapshot.status.endsWith(askedIn(soFar)),
+      `the status line at a pause: ${snapshot.status}`);
     await atPause(snapshot);
     const answer = pending.shift();
     if (answer === undefined) {
@@ -394,7 +397,8 @@ export async function dropFile(page, bytes, name) {
 export async function expectDownloads(page, expectedFiles, { tap = false } = {}) {
   const sizes = Object.fromEntries(Object.entries(expectedFiles).map(
     ([name, bytes]) => [name, fromBase64(bytes).length]));
-  assert.deepEqual(await page.evaluate(() => window.zorvPage.folder()), sizes, "the folder's files");
+  const folder = await page.evaluate(() => window.zorvPage.folder());
+  assert.deepEqual(folder, sizes, "the folder's files");
   const offered = Object.keys(sizes).filter((name) => sizes[name] > 0);
   const names = await page.$$eval("#file-list a.download", (links) => links.map((a) => a.download));
   assert.deepEqual([...names].sort(), offered.sort(), "the files listed");

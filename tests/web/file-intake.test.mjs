@@ -22,7 +22,8 @@ describe("the file intake", () => {
       ["text", new TextEncoder().encode("Level name\n"), FileKind.NOT_A_WORLD],
       ["a ZIP file", bytes(0x50, 0x4b, 3, 4, 20, 0, 0, 0, 8), FileKind.EXPORTED_WORLD],
       ["an empty ZIP file", bytes(0x50, 0x4b, 5, 6, 0, 0, 0, 0, 0), FileKind.EXPORTED_WORLD],
-      ["PK, then no record a ZIP file starts with", bytes(0x50, 0x4b, 7, 8, 0, 0, 0, 0, 0), FileKind.NOT_A_WORLD],
+      ["PK, then no record a ZIP file starts with", bytes(0x50, 0x4b, 7, 8, 0, 0, 0, 0, 0),
+        FileKind.NOT_A_WORLD],
     ];
     for (const [what, head, kind] of cases) {
       assert.equal(kindOfFile(head.subarray(0, HEAD_LENGTH)), kind, what);

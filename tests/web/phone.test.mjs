@@ -1,8 +1,8 @@
 // The web page on a phone, in headless Chromium: 360 by 740 CSS pixels, a touch screen, the
 // answers given in the answer field. A swipe scrolls the terminal, the newest line stays above
-// the on-screen keyboard, no word is broken at the terminal's 40 columns, and the list of files
-// comes into view when a run ends; through it all the dialogue is the native tool's, byte for
-// byte. Run by scripts/test-web.
+// the on-screen keyboard, no word is broken at the terminal's 40 columns, every line is shown
+// again for a new width when the phone turns, and the list of files comes into view when a run
+// ends; through it all the dialogue is the native tool's, byte for byte. Run by scripts/test-web.
 
 import assert from "node:assert/strict";
 import os from "node:os";
@@ -71,6 +71,15 @@ function brokenWords({ rows, columns }) {
   return broken;
 }
 
+// The rows where a soft break is not at the row's end: concealed cells with text after them,
+// a gap in the line where no break is.
+function gapsInLines({ rows }) {
+  return rows.filter(({ cells }) => {
+    const concealed = cells.indexOf("");
+    return concealed >= 0 && cells.slice(concealed).some((cell) => cell !== "" && cell !== " ");
+  }).map(({ text }) => text.trimEnd());
+}
+
 describe("the page on a phone", { concurrency: parallel }, () => {
   it("scrolls the terminal with a swipe: the first slot of the 36-slot listing, and back",
     async () => {
@@ -90,7 +99,7 @@ describe("the page on a phone", { concurrency: parallel }, () => {
         await swipe(page, { x: box.x + box.width / 2, y: top, dy: bottom - top });
         const after = await terminalRows(page);
         assert.ok(after.viewportY <= firstSlot && firstSlot < after.viewportY + after.shownRows,
-          `Slot 0 is in view: row ${firstSlot}, rows ${after.viewportY} to ${after.viewportY + after.shownRows - 1}`);
+          `Slot 0 in row ${firstSlot}, ${after.shownRows} rows in view from ${after.viewportY}`);
         assert.equal(await page.evaluate(() => window.scrollY), scrolled, "the page stayed");
         await swipe(page, { x: box.x + box.width / 2, y: bottom, dy: top - bottom });
         assert.equal((await terminalRows(page)).viewportY, before.viewportY, "back at the end");
@@ -123,7 +132,8 @@ describe("the page on a phone", { concurrency: parallel }, () => {
         }
         assert.ok(line !== null, `the question's line "${question}" is in the terminal's view`);
         assert.ok(line.top >= line.viewTop && line.bottom <= line.viewBottom,
-          `the question's line at ${line.top} to ${line.bottom}, the visible part ${line.viewTop} to ${line.viewBottom}`);
+          `the question's line at ${line.top} to ${line.bottom} px, ` +
+          `the visible part ${line.viewTop} to ${line.viewBottom} px`);
         const field = await page.locator("#answer").boundingBox();
         assert.ok(field.y >= line.viewTop && field.y + field.height <= line.viewBottom,
           "the answer field is visible");
@@ -138,11 +148,35 @@ describe("the page on a phone", { concurrency: parallel }, () => {
         const rows = await terminalRows(page);
         assert.equal(rows.columns, 40);
         assert.deepEqual(brokenWords(rows), [], `the screen that asks: ${snapshot.status}`);
+        assert.deepEqual(gapsInLines(rows), [], `the screen that asks: ${snapshot.status}`);
         screens.push(snapshot.status);
       });
       assert.ok(asking({ status: screens[0] }, "Press any key then enter when you do that"));
       assert.ok(asking({ status: screens[1] }, "Would you like to change these settings?"));
     });
+
+  it("shows every line again, wrapped anew, when the phone turns", async () => {
+    let turned = false;
+    await playOnPhone(async (page, snapshot) => {
+      if (!asking(snapshot, "Would you like to change these settings?")) {
+        return;
+      }
+      // Across, then upright again: 40 columns, then more, then 40 again.
+      for (const { width, height } of [{ width: 740, height: 360 }, phone.viewport]) {
+        await page.setViewportSize({ width, height });
+        await page.waitForFunction((wide) => (window.zorvPage.terminal.cols > 40) === wide,
+          width > height);
+        await page.evaluate(() => new Promise((shown) => window.zorvPage.terminal.write("", shown)));
+        const now = await terminalNow(page);
+        assert.deepEqual(now.lines, snapshot.lines, `the lines at ${now.columns} columns`);
+        const rows = await terminalRows(page);
+        assert.deepEqual(brokenWords(rows), [], `broken words at ${now.columns} columns`);
+        assert.deepEqual(gapsInLines(rows), [], `gaps at ${now.columns} columns`);
+      }
+      turned = true;
+    });
+    assert.ok(turned);
+  });
 
   it("brings the list of files into view when the run ends", async () => {
     await playOnPhone(async (page, snapshot) => {
