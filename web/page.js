@@ -836,14 +836,15 @@
 
   // --- Controls
 
-  ui.chooseFile.addEventListener("click", () => ui.fileInput.click());
-  ui.fileInput.addEventListener("change", () => {
+  function takeFromFileInput() {
     const file = ui.fileInput.files[0];
     ui.fileInput.value = "";
     if (file) {
       takeChosenFile(file);
     }
-  });
+  }
+  ui.chooseFile.addEventListener("click", () => ui.fileInput.click());
+  ui.fileInput.addEventListener("change", takeFromFileInput);
 
   // The whole page takes a dropped file: one dropped beside the zone must not make the browser
   // leave the page for it.
@@ -929,4 +930,6 @@
   };
 
   startRun();
+  // A file chosen while the page was still loading, before it listened for one.
+  takeFromFileInput();
 })();
