@@ -93,7 +93,7 @@
 
   // --- The status line: what is true now
 
-  // What the run is doing, in a sentence.
+  // What a run that has not ended is doing, in a sentence.
   function runSentence() {
     if (run === null || run.phase === "starting") {
       return "The tool is starting.";
@@ -103,12 +103,11 @@
         ? "The tool waits for an answer."
         : `The tool asks: ${run.question}`;
     }
-    if (run.phase === "ended") {
-      return run.endMessage;
-    }
     return "The tool is working.";
   }
 
+  // The note of what the player last did with a file, and what the run does now; once it has
+  // ended, what it left and what to do next.
   function showStatus() {
     if (run !== null && run.phase === "ended") {
       ui.status.textContent = `${run.endMessage} ${note === "" ? run.endAdvice : note}`;
@@ -681,7 +680,7 @@
       const what = document.createElement("span");
       what.className = "file-label";
       what.textContent = label;
-      text.append(what, " ");
+      text.append(what);
     }
     const fileName = document.createElement("span");
     fileName.className = "file-name";
