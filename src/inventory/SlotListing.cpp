@@ -84,7 +84,7 @@ void listSlots(Console& console, const NameTable& names) {
 
 namespace {
 
-std::string_view recordItemName(const NameTable& names, const record::InventoryEntry& entry) {
+std::string_view recordItemName(const NameTable& names, const RecordSlot& entry) {
   if (entry.count == 0) {
     return NameTable::kNoData;
   }
@@ -100,8 +100,8 @@ std::string_view recordItemName(const NameTable& names, const record::InventoryE
 
 }  // namespace
 
-void printRecordSlots(Console& console, const NameTable& names, const record::PlayerRecord& player) {
-  for (const record::InventoryEntry& entry : player.inventory()) {
+void printRecordSlots(Console& console, const NameTable& names, const PlayerRecord& player) {
+  for (const RecordSlot& entry : player.inventory()) {
     console.print("Slot ");
     console.printNumber(entry.slot);
     console.print(" has ");

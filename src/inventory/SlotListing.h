@@ -8,9 +8,7 @@
 
 class Console;
 class NameTable;
-namespace record {
 class PlayerRecord;
-}
 
 // An inventory slot as the listing shows it.
 struct ListedSlot {
@@ -40,4 +38,4 @@ void listSlots(Console& console, const NameTable& names);
 // The slots of a player's record in the world's database, in slot order, each as "Slot <its
 // Slot byte> has <name>": the name table's name of a numeric id, else the item's name after
 // its namespace; an empty slot as "NO DATA".
-void printRecordSlots(Console& console, const NameTable& names, const record::PlayerRecord& player);
+void printRecordSlots(Console& console, const NameTable& names, const PlayerRecord& player);

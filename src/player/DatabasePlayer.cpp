@@ -12,8 +12,12 @@ constexpr std::string_view kLocalPlayer = "~local_player";
 constexpr std::string_view kServerPlayers = "player_server_";
 
 PlayerCandidate candidateOf(database::Record found) {
-  std::optional<record::PlayerRecord> parsed = record::PlayerRecord::parse(found.value);
-  return {std::move(found.key), std::move(found.value), std::move(parsed)};
+  tagtree::Parsed parsed = tagtree::parse(found.value);
+  std::optional<PlayerRecord> player;
+  if (parsed.ok()) {
+    player.emplace(std::move(parsed.value()));
+  }
+  return {std::move(found.key), std::move(found.value), std::move(player)};
 }
 
 }  // namespace

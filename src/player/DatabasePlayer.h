@@ -19,7 +19,7 @@ inline const std::string kDatabase = "db";
 struct PlayerCandidate {
   std::string key;
   std::vector<std::uint8_t> value;
-  std::optional<record::PlayerRecord> record;  // none when the value is no tag file
+  std::optional<PlayerRecord> record;  // none when the value is no tag file
 };
 
 // The players a world's database holds that this tool can edit: "~local_player" alone when it
@@ -36,8 +36,8 @@ class DatabasePlayer {
                  platform::FileFacts facts);
 
   const std::string& key() const { return key_; }
-  record::PlayerRecord& record() { return record_; }
-  const record::PlayerRecord& record() const { return record_; }
+  PlayerRecord& record() { return record_; }
+  const PlayerRecord& record() const { return record_; }
 
   // Keeps the record as found beside level.dat (player.copy, an earlier one kept under a
   // number), then writes the record as it is now into the database the way the database writes
@@ -48,6 +48,6 @@ class DatabasePlayer {
   const database::WorldDatabase& database_;
   std::string key_;
   std::vector<std::uint8_t> found_;
-  record::PlayerRecord record_;
+  PlayerRecord record_;
   platform::FileFacts facts_;
 };
