@@ -111,6 +111,26 @@ void ByteStream::flushBuffer() {
   next_ = buffer_.get();
 }
 
+void ByteStream::overwrite(std::uint64_t position, std::span<const std::uint8_t> bytes) {
+  assert(mode_ == Mode::write && position + bytes.size() <= this->position());
+  if (position >= written_) {
+    std::memcpy(buffer_.get() + (position - written_), bytes.data(), bytes.size());
+    return;
+  }
+  // Some of them are in the file already: the buffer goes first, so that the file ends where
+  // the stream does, and the stream's next bytes follow there.
+  flushBuffer();
+  if (error_ == 0) {
+    recordFailure(platform::moveTo(file_, position));
+  }
+  if (error_ == 0) {
+    recordFailure(platform::writeAll(file_, bytes.data(), bytes.size()));
+  }
+  if (error_ == 0) {
+    recordFailure(platform::moveTo(file_, written_));
+  }
+}
+
 void ByteStream::countWritten(std::uint64_t count) {
   written_ += count;
   if (writebackAsWritten_ && written_ - writebackStart_ >= kWritebackStep) {
