@@ -80,3 +80,14 @@ set(CPACK_PACKAGE_FILE_NAME zorv-inventory-editor-${PROJECT_VERSION}-web)
 # Unpacked, the ZIP is one folder with index.html in it.
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
 include(CPack)
+
+# The platform contract against the page's form of the platform layer, on the same in-memory
+# file system, as a program for node (scripts/test-web). Not part of the site.
+add_executable(zorv-platform-contract ${PROJECT_SOURCE_DIR}/tests/web/PlatformContractMain.cpp)
+include(${CMAKE_CURRENT_LIST_DIR}/PlatformContract.cmake)
+zorv_platform_contract(zorv-platform-contract web)
+set_target_properties(zorv-platform-contract PROPERTIES SUFFIX .js)
+# One file, compiled as it loads: this Emscripten's node loader would fetch a separate .wasm
+# with a URL that newer node refuses.
+target_link_options(zorv-platform-contract PRIVATE -sENVIRONMENT=node -sEXIT_RUNTIME
+                    -sALLOW_MEMORY_GROWTH -sSINGLE_FILE -sWASM_ASYNC_COMPILATION=0)
