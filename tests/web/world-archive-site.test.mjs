@@ -1,12 +1,12 @@
 // The exported-world module as the site ships it, in headless Chromium: world-archive.js and
-// fflate.js loaded as the page's plain scripts, reading a File chosen from a zip and writing the
-// edited world. Run by scripts/test-web, which builds the site first.
+// fflate.js loaded from the site into the page, under its Content-Security-Policy, reading a File
+// zipped there and writing the edited world. Run by scripts/test-web, which builds the site
+// first.
 
 import assert from "node:assert/strict";
-import path from "node:path";
 import { after, before, describe, it } from "node:test";
 
-import { launchBrowser, siteFolder, withPage } from "./PageDriver.mjs";
+import { launchBrowser, openSite, withPage } from "./PageDriver.mjs";
 
 let browser;
 
@@ -20,8 +20,10 @@ after(async () => {
 describe("the site's world-archive.js and fflate.js in Chromium", () => {
   it("read a world from a chosen zip File and write the edited world beside its entries", async () => {
     await withPage(browser, async (page) => {
-      await page.addScriptTag({ path: path.join(siteFolder, "world-archive.js") });
-      await page.addScriptTag({ path: path.join(siteFolder, "fflate.js") });
+      await openSite(page);
+      // world-archive.js first: it looks for fflate only when it needs it.
+      await page.addScriptTag({ url: "world-archive.js" });
+      await page.addScriptTag({ url: "fflate.js" });
       const result = await page.evaluate(async () => {
         const text = (string) => new TextEncoder().encode(string);
         const world = {
