@@ -77,24 +77,24 @@ function concat(...parts) {
   return bytes;
 }
 
-// specs: [{ name (text or bytes), bytes, method (0 or 8), flags, utf8, descriptor ("signed" or
+// shapes: [{ name (text or bytes), bytes, method (0 or 8), flags, utf8, descriptor ("signed" or
 // "bare"), zip64, crc and size (what the headers say, if not the truth), localName }].
 // options.zip64 adds the ZIP64 end records. Gives the zip and each entry's record's place.
-function handZip(specs, options = {}) {
+function handZip(shapes, options = {}) {
   const chunks = [];
   const central = [];
   const records = [];
   let offset = 0;
-  for (const spec of specs) {
-    const nameBytes = typeof spec.name === "string" ? text(spec.name) : spec.name;
-    const localName = spec.localName === undefined ? nameBytes : text(spec.localName);
-    const method = spec.method ?? 0;
-    const data = method === 8 ? deflateSync(spec.bytes) : spec.bytes;
-    const crc = spec.crc ?? crc32(spec.bytes);
-    const size = spec.size ?? spec.bytes.length;
-    const flags = (spec.flags ?? 0) | (spec.descriptor ? 0x8 : 0) | (spec.utf8 ? 0x800 : 0);
-    const wide = spec.zip64 === true;
-    const known = !spec.descriptor;
+  for (const shape of shapes) {
+    const nameBytes = typeof shape.name === "string" ? text(shape.name) : shape.name;
+    const localName = shape.localName === undefined ? nameBytes : text(shape.localName);
+    const method = shape.method ?? 0;
+    const data = method === 8 ? deflateSync(shape.bytes) : shape.bytes;
+    const crc = shape.crc ?? crc32(shape.bytes);
+    const size = shape.size ?? shape.bytes.length;
+    const flags = (shape.flags ?? 0) | (shape.descriptor ? 0x8 : 0) | (shape.utf8 ? 0x800 : 0);
+    const wide = shape.zip64 === true;
+    const known = !shape.descriptor;
     const localExtra = wide
       ? concat(u16(1), u16(16), u64(known ? size : 0), u64(known ? data.length : 0))
       : new Uint8Array(0);
@@ -114,18 +114,18 @@ function handZip(specs, options = {}) {
       localExtra,
     );
     let descriptor = new Uint8Array(0);
-    if (spec.descriptor) {
+    if (shape.descriptor) {
       const sizes = wide
         ? concat(u64(data.length), u64(size))
         : concat(u32(data.length), u32(size));
       descriptor = concat(
-        spec.descriptor === "signed" ? u32(0x08074b50) : new Uint8Array(0),
+        shape.descriptor === "signed" ? u32(0x08074b50) : new Uint8Array(0),
         u32(crc),
         sizes,
       );
     }
     const record = concat(local, data, descriptor);
-    records.push({ name: spec.name, start: offset, end: offset + record.length });
+    records.push({ name: shape.name, start: offset, end: offset + record.length });
     chunks.push(record);
     const centralExtra = wide
       ? concat(u16(1), u16(24), u64(size), u64(data.length), u64(offset))
@@ -168,8 +168,8 @@ function handZip(specs, options = {}) {
         u16(45),
         u32(0),
         u32(0),
-        u64(specs.length),
-        u64(specs.length),
+        u64(shapes.length),
+        u64(shapes.length),
         u64(directory.length),
         u64(offset),
       ),
@@ -181,8 +181,8 @@ function handZip(specs, options = {}) {
       u32(0x06054b50),
       u16(0),
       u16(0),
-      u16(options.zip64 ? 0xffff : specs.length),
-      u16(options.zip64 ? 0xffff : specs.length),
+      u16(options.zip64 ? 0xffff : shapes.length),
+      u16(options.zip64 ? 0xffff : shapes.length),
       u32(options.zip64 ? FULL : directory.length),
       u32(options.zip64 ? FULL : offset),
       u16(comment.length),
@@ -192,11 +192,11 @@ function handZip(specs, options = {}) {
   return { bytes: concat(...chunks, directory, ...ends), records };
 }
 
-const handWorld = (folder, files, spec = () => ({})) =>
+const handWorld = (folder, files, shape = () => ({})) =>
   Object.entries(files).map(([path, bytes], i) => ({
     name: folder + path,
     bytes,
-    ...spec(path, i),
+    ...shape(path, i),
   }));
 
 // ---- checks by readers other than the module ----
@@ -367,9 +367,9 @@ describe("finding the world in an exported zip", () => {
 });
 
 describe("refusing a zip that is no world or not safe to take", () => {
-  // The world at the zip's top with one entry written as spec says, or one entry beside it.
-  const worldWith = (path, spec) =>
-    handZip(handWorld("", WORLD, (each) => (each === path ? spec : {}))).bytes;
+  // The world at the zip's top with one entry written as shape says, or one entry beside it.
+  const worldWith = (path, shape) =>
+    handZip(handWorld("", WORLD, (each) => (each === path ? shape : {}))).bytes;
   const besideWorld = (name) =>
     handZip([...handWorld("", LEVEL_ONLY), { name, bytes: text("x") }]).bytes;
   const notWorlds = {
