@@ -114,7 +114,7 @@ int main(int argc, char** argv) {
     return fail("give OUTPUT_PATH or --database FOLDER, not both");
   }
   if (!outputPath && !databaseFolder) {
-    return fail("missing OUTPUT_PATH");
+    return fail("missing OUTPUT_PATH or --database FOLDER");
   }
   if (databaseFolder && olderLayoutAsked) {
     return fail("a world with a database is of today's layout, not the older one");
