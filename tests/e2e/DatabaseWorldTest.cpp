@@ -32,16 +32,6 @@ const std::string kGameHasIt =
     "The game has this world open: close it, then run this tool again, so nothing was "
     "changed. \n";
 const std::string kNoPlayer = "This world's database holds no player. \n";
-const std::string kCopyBack =
-    "Copy the world's whole folder back to your device: level.dat and the new files in db. \n";
-
-// A DONE! block of an edit in the database, with the line that says how the world goes back
-// before its pause.
-std::string inDatabase(const std::string& done) {
-  return done.substr(0, done.size() - kContinue.size()) + kCopyBack + kContinue;
-}
-const std::string kHealthDoneInDatabase = inDatabase(kHealthDone);
-const std::string kGameModeDoneInDatabase = inDatabase(kGameModeDone);
 
 const std::string kChoiceQuestion = "Which player do you want to change? Type its number \n";
 
