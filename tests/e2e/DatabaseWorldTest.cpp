@@ -323,24 +323,26 @@ TEST(DatabaseWorldTest, TheGameCannotOpenTheWorldWhileTheToolHasIt) {
   EXPECT_EQ(runTool(folder.path(), "", game).output, "ok\n");
 }
 
-// Tables whose every block is packed with zstd, as the game's library may pack them: a build
-// without zstd (the Windows one) reads none of them, so it can edit only a player it finds
-// without them, and tells a player it would have to find there.
-struct ZstdWorld {
+// Tables whose every block is packed, as the game's library packs them: with zlib or raw
+// deflate, which every build reads, or with zstd, which a build without it (the Windows one)
+// reads not at all, so it can edit only a player it finds without them, and tells a player it
+// would have to find there.
+struct PackedWorld {
   std::string name;
+  fixture::BlockPacking packing;
   DatabaseWorld world;
   bool playerInTheTables;
 };
 
-void PrintTo(const ZstdWorld& world, std::ostream* out) {
+void PrintTo(const PackedWorld& world, std::ostream* out) {
   *out << world.name;
 }
 
-class ZstdTablesTest : public ::testing::TestWithParam<ZstdWorld> {};
+class PackedTablesTest : public ::testing::TestWithParam<PackedWorld> {};
 
-// The database of packed after a run of the tool, as stock LevelDB reads it: the new files the
-// tool wrote put beside pristine's, the same database before its tables were packed with zstd,
-// which stock LevelDB cannot read.
+// What stock LevelDB reads of a database after a run of the tool: the files the run added to
+// packed, put beside pristine's, the same database before its tables were packed (stock
+// LevelDB cannot read packed tables).
 fixture::LevelDbReading readWithTheNewFiles(const std::map<std::string, Bytes>& pristine,
                                             const std::map<std::string, Bytes>& packed,
                                             const std::map<std::string, Bytes>& after) {
@@ -368,17 +370,18 @@ std::string tableHolding(const std::map<std::string, Bytes>& files, const std::s
   return "no table";
 }
 
-TEST_P(ZstdTablesTest, ReadOnlyWhereTheBuildReadsZstd) {
-  if (!fixture::canPack(fixture::BlockPacking::zstd)) {
+TEST_P(PackedTablesTest, ReadOnlyWhereTheBuildCanUnpack) {
+  const PackedWorld& row = GetParam();
+  if (!fixture::canPack(row.packing)) {
     GTEST_SKIP() << "the tests were built without libzstd, so they cannot pack a block with it";
   }
   ScratchFolder folder;
-  makeWorld(folder, GetParam().world);
+  makeWorld(folder, row.world);
   const fs::path db = folder.path() / "db";
   const std::map<std::string, Bytes> pristine = fixture::databaseFiles(db);
   const fixture::LevelDbReading before = fixture::readWithLevelDb(db);
   ASSERT_EQ(before.error, "");
-  fixture::rewriteTables(db, {fixture::BlockPacking::zstd});
+  fixture::rewriteTables(db, {row.packing});
   const std::map<std::string, Bytes> packed = fixture::databaseFiles(db);
 
   const ToolRun run = runTool(folder.path(), "x y Health 30 x");
@@ -393,7 +396,7 @@ TEST_P(ZstdTablesTest, ReadOnlyWhereTheBuildReadsZstd) {
     }
   }
   EXPECT_EQ(folder.read("level.dat"), todaysLevelDat());
-  if (GetParam().playerInTheTables && !toolReadsZstd()) {
+  if (row.playerInTheTables && row.packing == fixture::BlockPacking::zstd && !toolReadsZstd()) {
     EXPECT_EQ(run.output, kStartScreen + kLoading + "Could not read db/" +
                               tableHolding(pristine, kLocal) +
                               ": it uses a compression this build of the tool cannot read \n"
@@ -420,14 +423,26 @@ TEST_P(ZstdTablesTest, ReadOnlyWhereTheBuildReadsZstd) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Players, ZstdTablesTest,
-    ::testing::Values(
-        // The player's newest value is in the log: the tables, terrain alone, are never read.
-        ZstdWorld{"APlayerInTheLog",
-                  {.inTables = {{"player_server_a", recordWith(7.0f, 5)}},
-                   .inLog = {{kLocal, recordWith(20.0f, 5)}}},
-                  false},
-        ZstdWorld{"APlayerInATable", {.inTables = {{kLocal, recordWith(20.0f, 5)}}}, true}),
+    Players, PackedTablesTest,
+    ::testing::Values(PackedWorld{"APlayerInZlibTables",
+                                  fixture::BlockPacking::zlib,
+                                  {.inTables = {{kLocal, recordWith(20.0f, 5)}}},
+                                  true},
+                      PackedWorld{"APlayerInRawDeflateTables",
+                                  fixture::BlockPacking::rawDeflate,
+                                  {.inTables = {{kLocal, recordWith(20.0f, 5)}}},
+                                  true},
+                      // The player's newest value is in the log: the tables, terrain and another
+                      // player, are never read.
+                      PackedWorld{"APlayerInTheLogBesideZstdTables",
+                                  fixture::BlockPacking::zstd,
+                                  {.inTables = {{"player_server_a", recordWith(7.0f, 5)}},
+                                   .inLog = {{kLocal, recordWith(20.0f, 5)}}},
+                                  false},
+                      PackedWorld{"APlayerInZstdTables",
+                                  fixture::BlockPacking::zstd,
+                                  {.inTables = {{kLocal, recordWith(20.0f, 5)}}},
+                                  true}),
     [](const auto& row) { return row.param.name; });
 
 }  // namespace
