@@ -43,6 +43,7 @@ ByteStream::ByteStream(ByteStream&& other) noexcept
       next_(std::exchange(other.next_, nullptr)),
       end_(std::exchange(other.end_, nullptr)),
       error_(other.error_),
+      syncFailed_(other.syncFailed_),
       writebackAsWritten_(other.writebackAsWritten_),
       written_(other.written_),
       writebackStart_(other.writebackStart_) {}
@@ -58,6 +59,7 @@ ByteStream& ByteStream::operator=(ByteStream&& other) noexcept {
     next_ = std::exchange(other.next_, nullptr);
     end_ = std::exchange(other.end_, nullptr);
     error_ = other.error_;
+    syncFailed_ = other.syncFailed_;
     writebackAsWritten_ = other.writebackAsWritten_;
     written_ = other.written_;
     writebackStart_ = other.writebackStart_;
@@ -156,12 +158,16 @@ void ByteStream::syncToDisk() {
   flushBuffer();
   if (error_ == 0) {
     recordFailure(platform::syncFile(file_));
+    syncFailed_ = error_ != 0;
   }
 }
 
 FileOutcome ByteStream::outcome() const {
   if (error_ == 0) {
     return FileOutcome::ok();
+  }
+  if (syncFailed_) {
+    return FileOutcome::failure(FileOutcome::Problem::cannotSync, name_, error_);
   }
   return FileOutcome::failure(
       mode_ == Mode::read ? FileOutcome::Problem::readFailed : FileOutcome::Problem::writeFailed,

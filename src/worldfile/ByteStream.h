@@ -135,6 +135,7 @@ class ByteStream {
   std::uint8_t* next_ = nullptr;
   std::uint8_t* end_ = nullptr;  // reading: end of valid data; writing: end of the buffer
   int error_ = 0;                // the first failed call's error number
+  bool syncFailed_ = false;      // that call was the sync, not a write
   bool writebackAsWritten_ = false;
   std::uint64_t written_ = 0;         // bytes handed to the system
   std::uint64_t writebackStart_ = 0;  // where the next writeback hint starts

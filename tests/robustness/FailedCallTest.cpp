@@ -186,10 +186,14 @@ ExpectedEnd expectedEnd(const std::vector<TracedCall>& calls, std::size_t at,
       return end;
     }
     case Use::output: {
+      // A failed sync is told as one: the bytes were written, the disk did not take them.
+      const std::string verb = isOpen                           ? "create"
+                               : isOneOf(call.name, kSyncCalls) ? "sync"
+                                                                : "write";
       std::vector<std::string> said;
       for (const std::string& name :
            isOpen ? std::vector<std::string>{call.file} : namesOf(calls, call.file)) {
-        said.push_back(couldNot(isOpen ? "create" : "write", name, kind.reason));
+        said.push_back(couldNot(verb, name, kind.reason));
       }
       ExpectedEnd end = ExpectedEnd::failure(said);
       end.mayStopAtLoad = atLoad;

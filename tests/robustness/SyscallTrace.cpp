@@ -89,7 +89,8 @@ bool isOneOf(const std::string& name, const std::vector<std::string>& names) {
 }
 
 std::vector<TracedCall> traceCalls(const std::filesystem::path& folder, const std::string& input,
-                                   const std::vector<std::string>& syscalls, std::string* output) {
+                                   const std::vector<std::string>& syscalls, std::string* output,
+                                   const RunOptions& base) {
   // Opens are always traced: they tell which file a descriptor stands for.
   std::string traced = "?open,?openat";
   for (const std::string& name : syscalls) {
@@ -97,7 +98,7 @@ std::vector<TracedCall> traceCalls(const std::filesystem::path& folder, const st
   }
   ScratchFolder logFolder;
   const std::string log = (logFolder.path() / "calls").string();
-  RunOptions options;
+  RunOptions options = base;
   options.wrapper = {"setarch", "-R", "strace",          "-qq", "-o",
                      log,       "-e", "trace=" + traced, "-E",  sanitizerOptions()};
   ToolRun run = runTool(folder, input, options);

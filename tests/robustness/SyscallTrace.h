@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "ToolRun.h"
+
 // Running the tool under strace: listing the system calls it makes, and making one of them
 // kill it or fail.
 //
@@ -59,9 +61,10 @@ std::string straceUnavailable();
 // Runs the tool in folder with input under strace and lists its calls to the named system
 // calls, in order. Only the tool itself is traced, not the children that clear the screen.
 // Names the system does not have are left out. output, when given, gets what the run printed.
+// base holds the run's other options (its wrapper is strace's).
 std::vector<TracedCall> traceCalls(const std::filesystem::path& folder, const std::string& input,
                                    const std::vector<std::string>& syscalls,
-                                   std::string* output = nullptr);
+                                   std::string* output = nullptr, const RunOptions& base = {});
 
 // The names each kind of call may go by in the C library.
 inline const std::vector<std::string> kOpenCalls = {"open", "openat"};
