@@ -115,7 +115,7 @@ std::optional<ExitStatus> Workflow::lockTheWorld() {
     return std::nullopt;
   }
   platform::Status locked = database::lockDatabase(files::kDatabase);
-  if (locked.error() == platform::kFolderInUse) {
+  if (locked.error() == platform::kDatabaseInUse) {
     console_.print(kGameHasIt);
     return ExitStatus::unchanged;
   }
@@ -190,7 +190,8 @@ std::optional<ExitStatus> Workflow::showSummary() {
   }
   printSummary(console_, summary.value(), world_->size(),
                headerWarning(header.value(), world_->size()));
-  if (!hasDatabase_ && !summary.value().healthHalfHearts) {
+  if (!hasDatabase_ && !summary.value().healthHalfHearts &&
+      header.value().storageVersion >= kFirstDatabaseStorageVersion) {
     console_.print(kCopyTheFolder);
   }
   return std::nullopt;

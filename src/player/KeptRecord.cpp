@@ -35,8 +35,7 @@ OrFailure<bool> keepEarlierCopy(std::span<const std::uint8_t> record) {
     return true;
   }
   if (!kind.ok()) {
-    return FileOutcome::failure(FileOutcome::Problem::cannotOpen, files::kKeptPlayer,
-                                kind.error());
+    return FileOutcome::failure(FileOutcome::Problem::cannotOpen, files::kKeptPlayer, kind.error());
   }
   if (kind.value() != platform::FileKind::regular) {
     // Not a copy of ours: making the new one deals with it as with any working file.

@@ -136,7 +136,10 @@ EditResult editGameMode(Console& console, LoadedWorld& world, DatabasePlayer* pl
   if (written.kind != EditResult::Kind::replaced) {
     return written;
   }
+  // A player's own game mode already written stands even where level.dat could not be
+  // replaced after it: that failure is the one to tell.
   FileOutcome removed = edit.remove(files::kGameTypeEdit);
+  const FileOutcome later = written.failure.isOk() ? removed : written.failure;
   console.clearScreen();
   console.print(
       "DONE! \n"
@@ -147,5 +150,5 @@ EditResult editGameMode(Console& console, LoadedWorld& world, DatabasePlayer* pl
       "Then take the new level.dat from iExplorer or iFunbox and \n"
       "Put it in this folder. You can now inventory edit! \n");
   console.pressAnyKeyThenEnter("to continue");
-  return EditResult::replaced(removed);
+  return EditResult::replaced(later);
 }

@@ -12,7 +12,7 @@ class Console;
 
 // The player of a world that keeps its players in its database, from the player's record.
 struct PlayerSummary {
-  std::optional<float> halfHearts;      // the health attribute's current value
+  std::optional<float> halfHearts;       // the health attribute's current value
   std::optional<std::int32_t> gameMode;  // 0 survival, 1 creative, 5 the world's
 };
 
