@@ -29,6 +29,26 @@ ByteStream ByteStream::writingTo(platform::FileHandle file, std::string name) {
   return ByteStream(file, std::move(name), Mode::write);
 }
 
+ByteStream ByteStream::reading(std::span<const std::uint8_t> bytes, std::string name) {
+  ByteStream stream(InMemory{}, std::move(name), Mode::read);
+  // A stream that reads never writes through its pointers: the bytes stay as they are.
+  stream.next_ = const_cast<std::uint8_t*>(bytes.data());
+  stream.end_ = stream.next_ + bytes.size();
+  return stream;
+}
+
+ByteStream ByteStream::writingInto(std::vector<std::uint8_t>& bytes, std::string name) {
+  ByteStream stream(InMemory{}, std::move(name), Mode::write);
+  stream.buffer_.reset(newAlignedBuffer());
+  stream.next_ = stream.buffer_.get();
+  stream.end_ = stream.next_ + kBufferSize;
+  stream.memoryOut_ = &bytes;
+  return stream;
+}
+
+ByteStream::ByteStream(InMemory, std::string name, Mode mode)
+    : name_(std::move(name)), mode_(mode), inMemory_(true) {}
+
 ByteStream::ByteStream(platform::FileHandle file, std::string name, Mode mode)
     : file_(file), name_(std::move(name)), mode_(mode), buffer_(newAlignedBuffer()) {
   next_ = buffer_.get();
@@ -46,11 +66,13 @@ ByteStream::ByteStream(ByteStream&& other) noexcept
       syncFailed_(other.syncFailed_),
       writebackAsWritten_(other.writebackAsWritten_),
       written_(other.written_),
-      writebackStart_(other.writebackStart_) {}
+      writebackStart_(other.writebackStart_),
+      inMemory_(std::exchange(other.inMemory_, false)),
+      memoryOut_(std::exchange(other.memoryOut_, nullptr)) {}
 
 ByteStream& ByteStream::operator=(ByteStream&& other) noexcept {
   if (this != &other) {
-    assert(mode_ == Mode::read || file_ == platform::kNoFile);
+    assert(mode_ == Mode::read || !isOpen());
     (void)closeFile();
     file_ = std::exchange(other.file_, platform::kNoFile);
     name_ = std::move(other.name_);
@@ -63,6 +85,8 @@ ByteStream& ByteStream::operator=(ByteStream&& other) noexcept {
     writebackAsWritten_ = other.writebackAsWritten_;
     written_ = other.written_;
     writebackStart_ = other.writebackStart_;
+    inMemory_ = std::exchange(other.inMemory_, false);
+    memoryOut_ = std::exchange(other.memoryOut_, nullptr);
   }
   return *this;
 }
@@ -72,7 +96,7 @@ void ByteStream::AlignedDelete::operator()(std::uint8_t* buffer) const {
 }
 
 ByteStream::~ByteStream() {
-  assert(mode_ == Mode::read || file_ == platform::kNoFile);
+  assert(mode_ == Mode::read || !isOpen());
   (void)closeFile();
 }
 
@@ -87,7 +111,8 @@ int ByteStream::refill() {
 }
 
 bool ByteStream::refillBuffer() {
-  if (mode_ != Mode::read || error_ != 0) {
+  // Bytes in memory are all buffered from the start.
+  if (mode_ != Mode::read || error_ != 0 || inMemory_) {
     return false;
   }
   platform::Result<std::size_t> got = platform::readSome(file_, buffer_.get(), kBufferSize);
@@ -107,7 +132,11 @@ void ByteStream::flushBuffer() {
   std::size_t pending = static_cast<std::size_t>(next_ - buffer_.get());
   // After a failure the bytes are dropped: the stream reports the failure at close either way.
   if (pending > 0 && error_ == 0) {
-    recordFailure(platform::writeAll(file_, buffer_.get(), pending));
+    if (memoryOut_ != nullptr) {
+      memoryOut_->insert(memoryOut_->end(), buffer_.get(), buffer_.get() + pending);
+    } else {
+      recordFailure(platform::writeAll(file_, buffer_.get(), pending));
+    }
     countWritten(pending);
   }
   next_ = buffer_.get();
@@ -122,6 +151,10 @@ void ByteStream::overwrite(std::uint64_t position, std::span<const std::uint8_t>
   // Some of them are in the file already: the buffer goes first, so that the file ends where
   // the stream does, and the stream's next bytes follow there.
   flushBuffer();
+  if (memoryOut_ != nullptr) {
+    std::memcpy(memoryOut_->data() + position, bytes.data(), bytes.size());
+    return;
+  }
   if (error_ == 0) {
     recordFailure(platform::moveTo(file_, position));
   }
@@ -135,7 +168,7 @@ void ByteStream::overwrite(std::uint64_t position, std::span<const std::uint8_t>
 
 void ByteStream::countWritten(std::uint64_t count) {
   written_ += count;
-  if (writebackAsWritten_ && written_ - writebackStart_ >= kWritebackStep) {
+  if (writebackAsWritten_ && !inMemory_ && written_ - writebackStart_ >= kWritebackStep) {
     platform::startWriteback(file_, writebackStart_, written_ - writebackStart_);
     writebackStart_ = written_;
   }
@@ -148,7 +181,7 @@ void ByteStream::wroteElsewhere(std::uint64_t count) {
 
 void ByteStream::startWriteback() {
   flushBuffer();
-  if (written_ > writebackStart_) {
+  if (!inMemory_ && written_ > writebackStart_) {
     platform::startWriteback(file_, writebackStart_, written_ - writebackStart_);
     writebackStart_ = written_;
   }
@@ -156,7 +189,7 @@ void ByteStream::startWriteback() {
 
 void ByteStream::syncToDisk() {
   flushBuffer();
-  if (error_ == 0) {
+  if (error_ == 0 && !inMemory_) {
     recordFailure(platform::syncFile(file_));
     syncFailed_ = error_ != 0;
   }
@@ -178,15 +211,23 @@ FileOutcome ByteStream::close() {
   return closeFile();
 }
 
+bool ByteStream::isOpen() const {
+  return file_ != platform::kNoFile || inMemory_;
+}
+
 FileOutcome ByteStream::closeFile() {
-  if (file_ == platform::kNoFile) {
+  if (!isOpen()) {
     return FileOutcome::ok();
   }
   if (mode_ == Mode::write) {
     flushBuffer();
   }
-  recordFailure(platform::closeFile(file_));
+  if (!inMemory_) {
+    recordFailure(platform::closeFile(file_));
+  }
   file_ = platform::kNoFile;
+  inMemory_ = false;
+  memoryOut_ = nullptr;
   buffer_.reset();
   next_ = end_ = nullptr;
   return outcome();

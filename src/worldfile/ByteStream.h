@@ -6,6 +6,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "platform/FileSystem.h"
 #include "worldfile/FileOutcome.h"
@@ -14,6 +15,8 @@
 // This is on every byte of every pass, so the byte and span operations are inline and work on
 // our own buffer; the file is only touched once a buffer is used up or full. A stream is
 // always open: it exists only once its file has been opened (or is an empty moved-from shell).
+// A stream can also read bytes in memory or write into a growing byte vector, with no file and
+// no call to the system: the same passes then run on a record, or in a test, as on a file.
 // A stream that writes must be closed by its owner, who reads how the writing went: dropping
 // one still open would lose that, and debug builds stop there.
 class ByteStream {
@@ -26,6 +29,11 @@ class ByteStream {
   static OrFailure<ByteStream> openForReading(const std::string& name);
   // Writes into a file just created for it, which it closes.
   static ByteStream writingTo(platform::FileHandle file, std::string name);
+  // Reads bytes, which must outlive the stream; name is what its outcome calls it.
+  static ByteStream reading(std::span<const std::uint8_t> bytes, std::string name);
+  // Appends what is written to bytes, which must outlive the stream; close() hands the last
+  // of them over.
+  static ByteStream writingInto(std::vector<std::uint8_t>& bytes, std::string name);
 
   ByteStream(ByteStream&& other) noexcept;
   ByteStream& operator=(ByteStream&& other) noexcept;
@@ -114,7 +122,11 @@ class ByteStream {
  private:
   enum class Mode { read, write };
   ByteStream(platform::FileHandle file, std::string name, Mode mode);
+  // In memory: memory is what is read, or the vector written into.
+  struct InMemory {};
+  ByteStream(InMemory, std::string name, Mode mode);
 
+  bool isOpen() const;
   int refill();
   bool refillBuffer();
   void flushBuffer();
@@ -139,4 +151,6 @@ class ByteStream {
   bool writebackAsWritten_ = false;
   std::uint64_t written_ = 0;         // bytes handed to the system
   std::uint64_t writebackStart_ = 0;  // where the next writeback hint starts
+  bool inMemory_ = false;
+  std::vector<std::uint8_t>* memoryOut_ = nullptr;  // writing in memory: where the bytes go
 };

@@ -8,21 +8,11 @@
 
 #include "worldfile/FileOutcome.h"
 #include "worldfile/TagNames.h"
+#include "worldfile/TagPasses.h"
 
 class EditFiles;
 
-// The value a slot's tag gets; none for a slot that is not chosen.
-using NewValue = std::optional<std::int64_t>;
-
-// Whether any of the values is chosen: without one, a pass changes nothing.
-inline bool anyChosen(std::span<const NewValue> values) {
-  for (const NewValue& value : values) {
-    if (value) {
-      return true;
-    }
-  }
-  return false;
-}
+// The passes of TagPasses.h, from one of the edit's files (or level.dat) into a new one.
 
 // Copies input into output, a new file of the edit, replacing the value of every whole tag of
 // field, an integer field, by value, written in the width of that tag's own type. Every other
@@ -43,13 +33,6 @@ OrFailure<std::uint64_t> rewriteSelected(EditFiles& files, const std::string& in
                                          const std::string& output,
                                          std::span<const NewValue> newValues,
                                          const TagField& valueField);
-
-// A field of the tags that stand in an inventory entry before its "Slot" tag, such as "Count",
-// and the new value each chosen slot gives it: newValues as for rewriteSelected.
-struct FieldBeforeSlot {
-  TagField field;  // an integer field
-  std::span<const NewValue> newValues;
-};
 
 // Copies input into output, a new file of the edit; at each whole "Slot" tag whose value is
 // chosen for one of the fields, the value of that field's last whole tag before it, with no
