@@ -33,7 +33,10 @@ SlotScan scanSlots() {
   if (!opened.ok()) {
     return {{}, opened.failure()};
   }
-  ByteStream& world = opened.value();
+  return scanSlots(opened.value());
+}
+
+SlotScan scanSlots(ByteStream& world) {
   // One matcher for both tags, so that its look-behind sees every byte; it looks for one at a
   // time.
   constexpr std::size_t kSlotTag = 0;

@@ -6,6 +6,7 @@
 
 #include "worldfile/FileOutcome.h"
 
+class ByteStream;
 class Console;
 class NameTable;
 class PlayerRecord;
@@ -27,6 +28,9 @@ struct SlotScan {
   FileOutcome outcome;
 };
 SlotScan scanSlots();
+// The same scan of world from where it stands; a read that fails ends it, and the outcome is
+// the stream's.
+SlotScan scanSlots(ByteStream& world);
 
 // "Slot <slot number> has <what it holds>", one line for each slot.
 void printSlots(Console& console, const NameTable& names, const std::vector<ListedSlot>& slots);

@@ -126,13 +126,8 @@ void printPlayersOwnMode(Console& console, const std::optional<PlayerSummary>& p
 
 // Every whole tag of the six fields is found, and its value stepped over, however many of the
 // fields are known already; the scan stops once none can change.
-OrFailure<WorldSummary> scanSummary() {
+WorldSummary scanSummary(ByteStream& world) {
   WorldSummary summary;
-  OrFailure<ByteStream> opened = ByteStream::openForReading(files::kWorld);
-  if (!opened.ok()) {
-    return opened.failure();
-  }
-  ByteStream& world = opened.value();
   TagMatcher matcher({tags::kGameType, tags::kLevelName, tags::kHealth, tags::kSpawnX,
                       tags::kSpawnY, tags::kSpawnZ});
   SummaryScan scan(summary);
@@ -152,7 +147,16 @@ OrFailure<WorldSummary> scanSummary() {
     }
     scan.takeInteger(field, *value);
   }
-  if (FileOutcome read = world.close(); !read.isOk()) {
+  return summary;
+}
+
+OrFailure<WorldSummary> scanSummary() {
+  OrFailure<ByteStream> opened = ByteStream::openForReading(files::kWorld);
+  if (!opened.ok()) {
+    return opened.failure();
+  }
+  WorldSummary summary = scanSummary(opened.value());
+  if (FileOutcome read = opened.value().close(); !read.isOk()) {
     return read;
   }
   return summary;

@@ -8,6 +8,7 @@
 
 #include "worldfile/FileOutcome.h"
 
+class ByteStream;
 class Console;
 
 // The player of a world that keeps its players in its database, from the player's record.
@@ -32,10 +33,14 @@ struct WorldSummary {
   std::optional<PlayerSummary> player;
 };
 
-// Reads level.dat once from its start, looking for all the fields at the same time: the game
+// Reads world once from where it stands, looking for all the fields at the same time: the game
 // mode, the level name and the health are each the first whole tag of their name; the spawn
-// point's axes are each the last value read until a SpawnZ that is not 0. A file that can't be
-// opened, or read as far as the summary needs, gives why.
+// point's axes are each the last value read until a SpawnZ that is not 0. A read that fails
+// ends the scan, as the end does; the stream's outcome tells it.
+WorldSummary scanSummary(ByteStream& world);
+
+// The summary of level.dat. A file that can't be opened, or read as far as the summary needs,
+// gives why.
 OrFailure<WorldSummary> scanSummary();
 
 // warning, when not empty, is a line of its own right after the summary's first.

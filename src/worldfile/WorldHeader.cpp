@@ -17,12 +17,17 @@ OrFailure<WorldHeader> readWorldHeader(std::uint64_t worldSize) {
   if (!world.ok()) {
     return world.failure();
   }
-  std::array<int, kHeaderSize> bytes{};
-  for (int& byte : bytes) {
-    byte = world.value().readByte();
-  }
+  const WorldHeader header = readWorldHeader(world.value(), worldSize);
   if (FileOutcome read = world.value().close(); !read.isOk()) {
     return read;
+  }
+  return header;
+}
+
+WorldHeader readWorldHeader(ByteStream& world, std::uint64_t worldSize) {
+  std::array<int, kHeaderSize> bytes{};
+  for (int& byte : bytes) {
+    byte = world.readByte();
   }
   WorldHeader header;
   const bool gzip = bytes[0] == 0x1F && bytes[1] == 0x8B;

@@ -4,6 +4,8 @@
 
 #include "worldfile/FileOutcome.h"
 
+class ByteStream;
+
 // What the first bytes of level.dat say: the little-endian tag file the game writes starts with
 // a 4-byte storage version, then the number of bytes after the 8-byte header (unsigned, 32 bits,
 // little-endian), then the root compound's type byte, 10. A gzip file (the desktop edition's
@@ -20,3 +22,6 @@ struct WorldHeader {
 
 // Reads the header of level.dat, whose size is worldSize.
 OrFailure<WorldHeader> readWorldHeader(std::uint64_t worldSize);
+// Reads the header from the first bytes of world, whose size is worldSize; a read that fails
+// is told by the stream's outcome.
+WorldHeader readWorldHeader(ByteStream& world, std::uint64_t worldSize);
