@@ -13,6 +13,7 @@
 #include "console/Console.h"
 #include "inventory/NameTable.h"
 #include "record/PlayerRecord.h"
+#include "worldfile/ByteStream.h"
 
 namespace {
 
@@ -91,10 +92,9 @@ TEST(SlotListingTest, ListsEachSlotAboveEightWithTheNameOfItsWholeId) {
 }
 
 TEST(SlotListingTest, TheScanGivesTheSlotsAndTheirIdsInFileOrder) {
-  ScratchFolder folder;
-  InsideFolder inside(folder);
-  folder.write("level.dat", worldFileOf(entry(entry(entry(T(), 12, 5), 8, 6), 9, 70000)));
-  const SlotScan scan = scanSlots();
+  const Bytes world = worldFileOf(entry(entry(entry(T(), 12, 5), 8, 6), 9, 70000));
+  ByteStream stream = ByteStream::reading(world, "level.dat");
+  const SlotScan scan = scanSlots(stream);
   EXPECT_TRUE(scan.outcome.isOk());
   ASSERT_EQ(scan.slots.size(), 2u);
   EXPECT_EQ(scan.slots[0].slot, 12);

@@ -11,6 +11,7 @@
 #include "ScratchFolder.h"
 #include "TagBuilder.h"
 #include "console/Console.h"
+#include "worldfile/ByteStream.h"
 
 namespace {
 
@@ -18,16 +19,14 @@ using namespace std::string_literals;
 using T = TagBuilder;
 using Field = std::optional<std::int64_t>;
 
+// The scan itself, over the world's bytes in memory.
 WorldSummary scan(const Bytes& world) {
-  ScratchFolder folder;
-  InsideFolder inside(folder);
-  folder.write("level.dat", world);
-  OrFailure<WorldSummary> scanned = scanSummary();
-  if (!scanned.ok()) {
-    ADD_FAILURE() << describe(scanned.failure());
-    return {};
+  ByteStream stream = ByteStream::reading(world, "level.dat");
+  WorldSummary scanned = scanSummary(stream);
+  if (FileOutcome read = stream.close(); !read.isOk()) {
+    ADD_FAILURE() << describe(read);
   }
-  return scanned.value();
+  return scanned;
 }
 
 struct Expected {
@@ -179,6 +178,25 @@ std::string printed(const WorldSummary& summary, std::uint64_t size) {
   Console console(in, out);
   printSummary(console, summary, size);
   return out.str();
+}
+
+// The form that opens level.dat scans the file as the stream form scans its bytes, and tells a
+// file it cannot open.
+TEST(WorldSummaryTest, TheLevelDatFormScansTheFileOrTellsWhyNot) {
+  ScratchFolder folder;
+  InsideFolder inside(folder);
+  OrFailure<WorldSummary> missing = scanSummary();
+  ASSERT_FALSE(missing.ok());
+  EXPECT_EQ(missing.failure().problem, FileOutcome::Problem::cannotOpen);
+  const Bytes bytes =
+      world(T().intTag("GameType", 1).stringTag("LevelName", "Here").shortTag("Health", 9));
+  folder.write("level.dat", bytes);
+  OrFailure<WorldSummary> scanned = scanSummary();
+  ASSERT_TRUE(scanned.ok());
+  EXPECT_EQ(scanned.value().gameMode, 1);
+  EXPECT_EQ(scanned.value().levelName, "Here");
+  EXPECT_EQ(scanned.value().healthHalfHearts, 9);
+  EXPECT_EQ(scanned.value().levelName, scan(bytes).levelName);
 }
 
 TEST(WorldSummaryTest, PrintsTheReportWithCreativeWarningAndHearts) {

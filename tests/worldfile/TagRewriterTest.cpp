@@ -8,7 +8,9 @@
 #include "LoadHere.h"
 #include "ScratchFolder.h"
 #include "TagBuilder.h"
+#include "worldfile/ByteStream.h"
 #include "worldfile/EditFiles.h"
+#include "worldfile/TagPasses.h"
 
 namespace {
 
@@ -21,14 +23,48 @@ class TagRewriterTest : public ::testing::Test {
   InsideFolder inside{folder};
   LoadedWorld world = loadHere();
 
-  Bytes rewritePlain(const Bytes& input, const TagField& field, std::int64_t value) {
+  // The passes themselves run on bytes in memory: no file, no call to the system.
+  template <typename Pass>
+  static Bytes inMemory(const Bytes& input, const Pass& pass) {
+    ByteStream in = ByteStream::reading(input, "in");
+    Bytes output;
+    ByteStream out = ByteStream::writingInto(output, "out");
+    pass(in, out);
+    EXPECT_TRUE(in.close().isOk());
+    EXPECT_TRUE(out.close().isOk());
+    return output;
+  }
+
+  static Bytes rewritePlain(const Bytes& input, const TagField& field, std::int64_t value) {
+    return inMemory(
+        input, [&](ByteStream& in, ByteStream& out) { rewriteAfterTag(in, out, field, value); });
+  }
+
+  static Bytes rewriteBefore(const Bytes& input, const SlotValues& counts,
+                             const SlotValues& damages) {
+    return inMemory(input, [&](ByteStream& in, ByteStream& out) {
+      rewriteBeforeSlots(in, out, {{{tags::kCount, counts}, {tags::kDamage, damages}}});
+    });
+  }
+
+  static Bytes rewriteSlots(const Bytes& input, const SlotValues& values,
+                            const TagField& valueField) {
+    return inMemory(input, [&](ByteStream& in, ByteStream& out) {
+      rewriteSelected(in, out, values, valueField);
+    });
+  }
+
+  // The same passes from one of the edit's files into another, where the stream's buffers meet
+  // the system's reads and writes.
+  Bytes rewritePlainInFiles(const Bytes& input, const TagField& field, std::int64_t value) {
     folder.write("in", input);
     EditFiles edit(world, "out");
     EXPECT_TRUE(rewriteAfterTag(edit, "in", "out", field, value).ok());
     return folder.read("out");
   }
 
-  Bytes rewriteBefore(const Bytes& input, const SlotValues& counts, const SlotValues& damages) {
+  Bytes rewriteBeforeInFiles(const Bytes& input, const SlotValues& counts,
+                             const SlotValues& damages) {
     folder.write("in", input);
     EditFiles edit(world, "out");
     EXPECT_TRUE(
@@ -37,7 +73,8 @@ class TagRewriterTest : public ::testing::Test {
     return folder.read("out");
   }
 
-  Bytes rewriteSlots(const Bytes& input, const SlotValues& values, const TagField& valueField) {
+  Bytes rewriteSlotsInFiles(const Bytes& input, const SlotValues& values,
+                            const TagField& valueField) {
     folder.write("in", input);
     EditFiles edit(world, "out");
     EXPECT_TRUE(rewriteSelected(edit, "in", "out", values, valueField).ok());
@@ -81,6 +118,8 @@ TEST_F(TagRewriterTest, ReplacesTheWholeValueOfEveryWholeTagInItsOwnWidth) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(rewritePlain(c.input.bytes(), tags::kHealth, c.value), c.output.bytes()) << c.name;
+    EXPECT_EQ(rewritePlainInFiles(c.input.bytes(), tags::kHealth, c.value), c.output.bytes())
+        << c.name << " (in files)";
   }
 }
 
@@ -181,6 +220,8 @@ TEST_F(TagRewriterTest, RewritesTheFirstValueTagAfterEachChosenSlotInItsOwnWidth
   };
   for (const Case& c : cases) {
     EXPECT_EQ(rewriteSlots(c.input.bytes(), c.values, c.valueField), c.output.bytes()) << c.name;
+    EXPECT_EQ(rewriteSlotsInFiles(c.input.bytes(), c.values, c.valueField), c.output.bytes())
+        << c.name << " (in files)";
   }
 }
 
@@ -300,6 +341,8 @@ TEST_F(TagRewriterTest, RewritesTheLastTagsOfAChosenSlotsOwnEntryBeforeIt) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(rewriteBefore(c.input.bytes(), c.counts, c.damages), c.output.bytes()) << c.name;
+    EXPECT_EQ(rewriteBeforeInFiles(c.input.bytes(), c.counts, c.damages), c.output.bytes())
+        << c.name << " (in files)";
   }
 }
 
@@ -318,6 +361,8 @@ TEST_F(TagRewriterTest, WritesOverACountThatIsInTheFileAlready) {
   SlotValues counts{};
   counts[10] = 0x0A0B0C0D;
   counts[11] = 300;
+  EXPECT_EQ(rewriteBeforeInFiles(inventory(1, 2), counts, SlotValues{}),
+            inventory(0x0A0B0C0D, 300));
   EXPECT_EQ(rewriteBefore(inventory(1, 2), counts, SlotValues{}), inventory(0x0A0B0C0D, 300));
 }
 
@@ -350,6 +395,7 @@ TEST_F(TagRewriterTest, CopiesLargeInputsAcrossBufferBoundariesExactly) {
     input.raw(filler).shortTag("Health", 20);
     expected.raw(filler).shortTag("Health", 9);
   }
+  EXPECT_EQ(rewritePlainInFiles(input.bytes(), tags::kHealth, 9), expected.bytes());
   EXPECT_EQ(rewritePlain(input.bytes(), tags::kHealth, 9), expected.bytes());
 }
 
