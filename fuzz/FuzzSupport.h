@@ -21,8 +21,9 @@ namespace fuzzsupport {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// The tool works on fixed file names in the current folder, so each fuzzer moves once into a
-// fresh folder of its own. Corpus folders and -artifact_prefix must therefore be absolute paths.
+// The passes over the edit's files work on fixed file names in the current folder, so a fuzzer
+// that runs them moves once into a fresh folder of its own. Corpus folders and -artifact_prefix
+// must therefore be absolute paths.
 // At exit the files are removed and the folder too when nothing else (a crash file) is in it.
 inline void enterScratchFolder(std::initializer_list<const char*> fileNames) {
   static std::vector<std::string> names;

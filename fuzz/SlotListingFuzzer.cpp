@@ -14,7 +14,7 @@
 #include "console/Console.h"
 #include "inventory/NameTable.h"
 #include "inventory/SlotListing.h"
-#include "worldfile/FileNames.h"
+#include "worldfile/ByteStream.h"
 
 using namespace fuzzsupport;
 
@@ -55,11 +55,6 @@ std::string shownFor(const NameTable& names, std::int64_t id) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  enterScratchFolder({files::kWorld.c_str()});
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const NameTable names;
   static const std::set<std::string> tableNames = [] {
@@ -70,12 +65,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return all;
   }();
   const Bytes world(data, data + size);
-  writeFile(files::kWorld.c_str(), world);
+  // The scan runs on the bytes in memory: no file, no call to the system.
+  ByteStream stream = ByteStream::reading(world, "level.dat");
+  const SlotScan scan = scanSlots(stream);
+  check(scan.outcome.isOk(), "bytes in memory that could not be read");
 
   std::istringstream in;
   std::ostringstream out;
   Console console(in, out);
-  listSlots(console, names);
+  printSlots(console, names, scan.slots);
   const std::vector<Line> lines = linesOf(out.str());
 
   const std::vector<WholeTag> slots = wholeTags(world, "Slot", kIntegerTypes);

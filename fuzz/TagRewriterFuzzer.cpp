@@ -24,6 +24,7 @@
 #include "worldfile/EditFiles.h"
 #include "worldfile/TagMatcher.h"
 #include "worldfile/TagNames.h"
+#include "worldfile/TagPasses.h"
 #include "worldfile/TagRewriter.h"
 
 using namespace fuzzsupport;
@@ -297,6 +298,19 @@ SlotValues slotValues(std::uint64_t mask, std::int64_t base) {
 
 }  // namespace
 
+// A pass over the world's bytes in memory: no file, no call to the system. Gives the output and
+// sets replaced to the number of values the pass replaced.
+template <typename Pass>
+Bytes inMemory(const Bytes& world, std::uint64_t& replaced, const Pass& pass) {
+  ByteStream in = ByteStream::reading(world, kInput);
+  Bytes output;
+  ByteStream out = ByteStream::writingInto(output, kOutput);
+  replaced = pass(in, out);
+  const bool read = in.close().isOk();
+  check(out.close().isOk() && read, "a pass in memory failed");
+  return output;
+}
+
 // The passes belong to an edit of a loaded world: an empty level.dat, loaded once.
 LoadedWorld& loadedWorld() {
   static LoadedWorld world = [] {
@@ -306,6 +320,20 @@ LoadedWorld& loadedWorld() {
     return std::move(loaded.value());
   }();
   return world;
+}
+
+// The same pass through the edit's files, where the stream's buffers meet the system's reads and
+// writes: the inputs stretched across a buffer's edge run it too, and it must agree with the one
+// in memory.
+template <typename FilePass>
+void checkFilesAgree(const Bytes& world, const Bytes& output, std::uint64_t replaced,
+                     const std::string& what, const FilePass& pass) {
+  writeFile(kInput, world);
+  EditFiles edit(loadedWorld(), kOutput);
+  const OrFailure<std::uint64_t> rewritten = pass(edit);
+  check(rewritten.ok(), what + ": the pass through files failed");
+  check(readFile(kOutput) == output, what + ": the file's bytes differ from those in memory");
+  check(rewritten.value() == replaced, what + ": the files' pass replaced another number");
 }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -336,17 +364,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     checkMatcher({&field}, world, shift);
     checkMatcher({&kFields[2], &kFields[3], &kFields[4]}, world, shift);
     checkMatcher({&kFields[6]}, world, 0);
-    writeFile(kInput, world);
-    EditFiles edit(loadedWorld(), kOutput);
-    const OrFailure<std::uint64_t> rewritten =
-        rewriteAfterTag(edit, kInput, kOutput, field.field, value);
-    check(rewritten.ok(), "rewriteAfterTag failed");
-    const Bytes out = readFile(kOutput);
+    std::uint64_t replaced = 0;
+    const Bytes out = inMemory(world, replaced, [&](ByteStream& in, ByteStream& output) {
+      return rewriteAfterTag(in, output, field.field, value);
+    });
     const std::vector<Written> written = valuesAfterEveryTag(world, field, value);
     const std::string what =
         "rewriteAfterTag \"" + std::string(field.field.name) + "\" " + std::to_string(value);
     checkOutput(world, out, written, what);
-    check(rewritten.value() == written.size(), what + ": wrong number of values replaced");
+    check(replaced == written.size(), what + ": wrong number of values replaced");
+    if (stretch) {
+      checkFilesAgree(world, out, replaced, what, [&](EditFiles& edit) {
+        return rewriteAfterTag(edit, kInput, kOutput, field.field, value);
+      });
+    }
     return 0;
   }
 
@@ -362,18 +393,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (stretch) {
       world = acrossBufferEdge(world, shift);
     }
-    writeFile(kInput, world);
-    EditFiles edit(loadedWorld(), kOutput);
-    const OrFailure<std::uint64_t> rewritten = rewriteBeforeSlots(
-        edit, kInput, kOutput, {{{fields[0]->field, tables[0]}, {fields[1]->field, tables[1]}}});
-    check(rewritten.ok(), "rewriteBeforeSlots failed");
-    const Bytes out = readFile(kOutput);
+    const std::array<FieldBeforeSlot, 2> passFields = {
+        {{fields[0]->field, tables[0]}, {fields[1]->field, tables[1]}}};
+    std::uint64_t replaced = 0;
+    const Bytes out = inMemory(world, replaced, [&](ByteStream& in, ByteStream& output) {
+      return rewriteBeforeSlots(in, output, passFields);
+    });
     const std::vector<Written> written = valuesBeforeChosenSlots(world, fields, tables);
     const std::string what =
         "rewriteBeforeSlots \"Count\" and \"" + std::string(fields[1]->field.name) + "\"";
     check(out.size() == world.size(), what + ": the output is not the input's size");
     checkOutput(world, out, written, what);
-    check(rewritten.value() == written.size(), what + ": wrong number of values replaced");
+    check(replaced == written.size(), what + ": wrong number of values replaced");
+    if (stretch) {
+      checkFilesAgree(world, out, replaced, what, [&](EditFiles& edit) {
+        return rewriteBeforeSlots(edit, kInput, kOutput, passFields);
+      });
+    }
     return 0;
   }
 
@@ -386,15 +422,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   checkMatcher({&kFields[2]}, world, shift);
   checkMatcher({&valueField}, world, static_cast<std::uint8_t>(seed));
-  writeFile(kInput, world);
-  EditFiles edit(loadedWorld(), kOutput);
-  const OrFailure<std::uint64_t> rewritten =
-      rewriteSelected(edit, kInput, kOutput, values, valueField.field);
-  check(rewritten.ok(), "rewriteSelected failed");
-  const Bytes out = readFile(kOutput);
+  std::uint64_t replaced = 0;
+  const Bytes out = inMemory(world, replaced, [&](ByteStream& in, ByteStream& output) {
+    return rewriteSelected(in, output, values, valueField.field);
+  });
   const std::vector<Written> written = valuesAfterChosenSlots(world, values, valueField);
   const std::string what = "rewriteSelected \"" + std::string(valueField.field.name) + "\"";
   checkOutput(world, out, written, what);
-  check(rewritten.value() == written.size(), what + ": wrong number of values replaced");
+  check(replaced == written.size(), what + ": wrong number of values replaced");
+  if (stretch) {
+    checkFilesAgree(world, out, replaced, what, [&](EditFiles& edit) {
+      return rewriteSelected(edit, kInput, kOutput, values, valueField.field);
+    });
+  }
   return 0;
 }

@@ -10,7 +10,7 @@
 
 #include "FuzzSupport.h"
 #include "summary/WorldSummary.h"
-#include "worldfile/FileNames.h"
+#include "worldfile/ByteStream.h"
 
 using namespace fuzzsupport;
 
@@ -110,17 +110,12 @@ void checkTheFirstTagIsFound(const Bytes& world, const WorldSummary& s) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  enterScratchFolder({files::kWorld.c_str()});
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const Bytes world(data, data + size);
-  writeFile(files::kWorld.c_str(), world);
-  OrFailure<WorldSummary> scanned = scanSummary();
-  check(scanned.ok(), "a world file on the disk that could not be read");
-  const WorldSummary& real = scanned.value();
+  // The scan runs on the bytes in memory: no file, no call to the system.
+  ByteStream stream = ByteStream::reading(world, "level.dat");
+  const WorldSummary real = scanSummary(stream);
+  check(stream.close().isOk(), "bytes in memory that could not be read");
 
   check(real.levelName.size() <= kShownNameBytes, "level name too long");
   checkNameComesFromATag(world, real.levelName);
