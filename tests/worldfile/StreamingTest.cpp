@@ -97,48 +97,88 @@ class StreamingFilesTest : public ::testing::Test {
   LoadedWorld loaded = loadHere();
 };
 
-// Reading and writing in spans of every kind of length, mixed with single bytes, copies a
-// file of several buffers exactly.
-TEST_F(StreamingFilesTest, SpansAndSingleBytesMixFreely) {
-  Bytes world(3 * ByteStream::kBufferSize + 5);
+// Bytes of several buffers, none alike nearby.
+Bytes randomBytes(std::size_t size) {
+  Bytes bytes(size);
   std::uint32_t random = 1;
-  for (std::uint8_t& b : world) {
+  for (std::uint8_t& b : bytes) {
     random = random * 1103515245u + 12345u;
     b = static_cast<std::uint8_t>(random >> 16);
   }
-  folder.write("in", world);
+  return bytes;
+}
 
-  EditFiles edit(loaded, "out");
-  const FileOutcome outcome = edit.runPass("in", "out", [&](ByteStream& in, ByteStream& out) {
-    const std::size_t lengths[] = {1, 7, ByteStream::kBufferSize - 3, 0,
-                                   2 * ByteStream::kBufferSize};
-    for (std::size_t round = 0;; ++round) {
-      if (round % 2 == 0) {
-        int byte = in.readByte();
-        if (byte == ByteStream::kEndOfFile) {
-          break;
-        }
-        out.writeByte(byte);
-        continue;
-      }
-      if (!in.fill()) {
+// Copies in to out in spans of every kind of length mixed with single bytes, then writes '!'
+// and tail, a span longer than the buffer, while the buffer is part full.
+void copyMixed(ByteStream& in, ByteStream& out, const Bytes& tail) {
+  const std::size_t lengths[] = {1, 7, ByteStream::kBufferSize - 3, 0, 2 * ByteStream::kBufferSize};
+  for (std::size_t round = 0;; ++round) {
+    if (round % 2 == 0) {
+      int byte = in.readByte();
+      if (byte == ByteStream::kEndOfFile) {
         break;
       }
-      std::span<const std::uint8_t> bytes = in.buffered();
-      bytes = bytes.first(std::min(bytes.size(), lengths[round / 2 % 5]));
-      out.writeBytes(bytes);
-      in.take(bytes.size());
+      out.writeByte(byte);
+      continue;
     }
-    // A span longer than the buffer, written while the buffer is part full.
-    out.writeByte('!');
-    out.writeBytes(world);
-  });
-  EXPECT_TRUE(outcome.isOk()) << describe(outcome);
+    if (!in.fill()) {
+      break;
+    }
+    std::span<const std::uint8_t> bytes = in.buffered();
+    bytes = bytes.first(std::min(bytes.size(), lengths[round / 2 % 5]));
+    out.writeBytes(bytes);
+    in.take(bytes.size());
+  }
+  out.writeByte('!');
+  out.writeBytes(tail);
+}
 
+Bytes mixedCopyOf(const Bytes& world) {
   Bytes expected = world;
   expected.push_back('!');
   expected.insert(expected.end(), world.begin(), world.end());
-  EXPECT_EQ(folder.read("out"), expected);
+  return expected;
+}
+
+// Reading and writing in spans of every kind of length, mixed with single bytes, copies a
+// file of several buffers exactly.
+TEST_F(StreamingFilesTest, SpansAndSingleBytesMixFreely) {
+  const Bytes world = randomBytes(3 * ByteStream::kBufferSize + 5);
+  folder.write("in", world);
+
+  EditFiles edit(loaded, "out");
+  const FileOutcome outcome = edit.runPass(
+      "in", "out", [&](ByteStream& in, ByteStream& out) { copyMixed(in, out, world); });
+  EXPECT_TRUE(outcome.isOk()) << describe(outcome);
+  EXPECT_EQ(folder.read("out"), mixedCopyOf(world));
+}
+
+// A stream over bytes in memory reads and writes as one over a file does, and puts bytes in
+// place of those written already, whether they are still in its buffer or handed on, with the
+// bytes after them following where they were.
+TEST(StreamingMemoryTest, ReadsWritesAndOverwritesAsAFileStreamDoes) {
+  const Bytes world = randomBytes(3 * ByteStream::kBufferSize + 5);
+  Bytes written;
+  ByteStream in = ByteStream::reading(world, "in");
+  ByteStream out = ByteStream::writingInto(written, "out");
+  copyMixed(in, out, world);
+  const std::uint8_t marks[] = {'a', 'b', 'c'};
+  out.overwrite(ByteStream::kBufferSize - 1, marks);  // handed on, across the buffer's edge
+  out.overwrite(out.position() - 3, marks);           // still in the buffer
+  out.writeByte('$');
+  EXPECT_TRUE(in.close().isOk());
+  EXPECT_TRUE(out.close().isOk());
+
+  Bytes expected = mixedCopyOf(world);
+  std::copy(std::begin(marks), std::end(marks), expected.begin() + ByteStream::kBufferSize - 1);
+  std::copy(std::begin(marks), std::end(marks), expected.end() - 3);
+  expected.push_back('$');
+  EXPECT_EQ(written, expected);
+
+  ByteStream nothing = ByteStream::reading({}, "empty");
+  EXPECT_EQ(nothing.readByte(), ByteStream::kEndOfFile);
+  EXPECT_FALSE(nothing.fill());
+  EXPECT_TRUE(nothing.close().isOk());
 }
 
 // Each part of a chosen slot (the "Slot" tag, its value, the id tag, its value) lies across the
