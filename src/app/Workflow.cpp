@@ -40,6 +40,14 @@ std::string headerWarning(const WorldHeader& header, std::uint64_t size) {
          " bytes after it, but it has " + std::to_string(size - 8) + ". \n";
 }
 
+// The new world is in place, but the rename that put it there may not be on the disk yet.
+std::string unsyncedFolderWarning(const FileOutcome& unsynced) {
+  return "Warning: could not sync " + unsynced.fileName + ": " +
+         platform::describeError(unsynced.error) +
+         ". level.dat is the new world, but until the system writes the folder out a power cut "
+         "may bring back the old one. \n";
+}
+
 }  // namespace
 
 Workflow::Workflow(Console& console) : console_(console) {}
@@ -171,15 +179,23 @@ EditResult Workflow::runChosenEditor(LoadedWorld& world) {
 }
 
 // By the time an editor returns a failure its working files are gone and level.dat is as it
-// was; a failure after the new world replaced level.dat leaves the edit standing.
+// was; a failure after the new world replaced level.dat leaves the edit standing. A working file
+// that could not be removed after nothing was changed is a file that failed the run.
 ExitStatus Workflow::finishEdit(const EditResult& result) {
   switch (result.kind) {
     case EditResult::Kind::replaced:
+      if (!result.unsyncedFolder.isOk()) {
+        console_.print(unsyncedFolderWarning(result.unsyncedFolder));
+      }
       if (!result.failure.isOk()) {
         console_.print(describe(result.failure));
       }
       return ExitStatus::edited;
     case EditResult::Kind::unchanged:
+      if (!result.failure.isOk()) {
+        console_.print(describe(result.failure));
+        return ExitStatus::fileFailure;
+      }
       return ExitStatus::unchanged;
     case EditResult::Kind::failed:
       console_.print(describe(result.failure));

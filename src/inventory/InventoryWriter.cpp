@@ -11,10 +11,10 @@ EditResult applyEdits(Console& console, LoadedWorld& world, const PendingEdits& 
     return written;
   }
   if (written.kind == EditResult::Kind::unchanged) {
-    (void)edit.removeAll();
+    FileOutcome removed = edit.removeAll();
     console.print("level.dat has no entry for the chosen slots, so nothing was changed. \n");
     console.pressAnyKeyThenEnter("to continue");
-    return written;
+    return EditResult::unchanged(removed);
   }
   // The screen says "DONE!" and invites the user to close the program: by then level.dat is
   // the new world.
@@ -23,5 +23,5 @@ EditResult applyEdits(Console& console, LoadedWorld& world, const PendingEdits& 
       "Now, AFTER you close this program! \n"
       "Take the 'level.dat' file and replace it with your old one \n");
   console.pressAnyKeyThenEnter("to continue");
-  return EditResult::replaced(edit.removeAll());
+  return EditResult::replaced(edit.removeAll(), edit.unsyncedFolder());
 }

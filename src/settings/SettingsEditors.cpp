@@ -61,7 +61,7 @@ EditResult editHealth(Console& console, LoadedWorld& world) {
       "Now close this program and re-open it to inventory edit! \n"
       "Press any key to close the program \n");
   console.pressAnyKeyThenEnter("to continue");
-  return EditResult::replaced(edit.remove(files::kHealthEdit));
+  return EditResult::replaced(edit.remove(files::kHealthEdit), edit.unsyncedFolder());
 }
 
 EditResult editGameMode(Console& console, LoadedWorld& world) {
@@ -92,5 +92,5 @@ EditResult editGameMode(Console& console, LoadedWorld& world) {
       "Then take the new level.dat from iExplorer or iFunbox and \n"
       "Put it in this folder. You can now inventory edit! \n");
   console.pressAnyKeyThenEnter("to continue");
-  return EditResult::replaced(removed);
+  return EditResult::replaced(removed, edit.unsyncedFolder());
 }

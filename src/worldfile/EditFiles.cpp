@@ -121,8 +121,13 @@ FileOutcome EditFiles::replaceWorld() {
       !replaced.isOk()) {
     return replaced;
   }
-  // The world is already the new one; a failed folder sync only weakens power-cut safety.
-  (void)platform::syncFolder(files::folderOf(world_.path()));
+  // The world is already the new one: a failed folder sync only weakens power-cut safety, and is
+  // told once the edit has said so.
+  const std::string folder = files::folderOf(world_.path());
+  if (platform::Status synced = platform::syncFolder(folder); !synced.ok()) {
+    unsyncedFolder_ = FileOutcome::failure(FileOutcome::Problem::cannotSync,
+                                           folder == "." ? "this folder" : folder, synced.error());
+  }
   return FileOutcome::ok();
 }
 

@@ -34,8 +34,13 @@ class EditFiles {
   // Puts the finished file in place of level.dat so that level.dat is at every instant either
   // the old world or the complete new one: the start copy is synced, the finished file is given
   // a second name next to level.dat (or copied there where the file system has no such names),
-  // the new world is renamed over level.dat and the folder synced.
+  // the new world is renamed over level.dat and the folder synced. A failure before the rename
+  // is returned, with level.dat as it was; a failed sync of the folder after it leaves the new
+  // world in place, and unsyncedFolder() tells it.
   FileOutcome replaceWorld();
+  // Why the folder could not be synced after level.dat was replaced; ok when it was, or when
+  // level.dat was not replaced.
+  const FileOutcome& unsyncedFolder() const { return unsyncedFolder_; }
 
   // Removes one of the edit's files now.
   FileOutcome remove(const std::string& name);
@@ -54,4 +59,5 @@ class EditFiles {
   LoadedWorld& world_;
   std::string finishedFile_;
   std::list<WorkingFile> files_;  // a list, so that a file stays where it is as others come
+  FileOutcome unsyncedFolder_;
 };
