@@ -1,5 +1,6 @@
 #include "app/Workflow.h"
 
+#include <cerrno>
 #include <string_view>
 #include <vector>
 
@@ -124,8 +125,10 @@ std::optional<ExitStatus> Workflow::loadWorld() {
     return std::nullopt;
   }
   const FileOutcome& failure = loaded.failure();
-  if (failure.problem == FileOutcome::Problem::cannotOpen && failure.fileName == files::kWorld) {
-    // Twice, as the tool has always shown it: players asking for help quote it so.
+  if (failure.problem == FileOutcome::Problem::cannotOpen && failure.fileName == files::kWorld &&
+      failure.error == ENOENT) {
+    // Twice, as the tool has always shown it: players asking for help quote it so. A level.dat
+    // that is there but can't be opened gets its own reason.
     console_.print(kMissingWorldBlock);
     console_.print(kMissingWorldBlock);
   } else {

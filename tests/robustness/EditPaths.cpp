@@ -31,20 +31,6 @@ const Bytes* worldIn(const std::map<std::string, Bytes>& files) {
   return &world->second;
 }
 
-// A failure of the start copy: what there is of the copy can only be the start of the world,
-// or all of it.
-void expectStartCopyFailed(const std::map<std::string, Bytes>& files, const Bytes& loaded,
-                           const Bytes& edited, const std::vector<std::string>& alsoThere) {
-  std::map<std::string, Bytes> others = files;
-  if (auto copy = others.find("level.dat.copy"); copy != others.end()) {
-    EXPECT_LE(copy->second.size(), loaded.size());
-    EXPECT_TRUE(std::equal(copy->second.begin(), copy->second.end(), loaded.begin()))
-        << "level.dat.copy is not the start of the world";
-    others.erase(copy);
-  }
-  expectFolder(others, loaded, std::nullopt, loaded, edited, alsoThere);
-}
-
 }  // namespace
 
 std::vector<EditPath> editingPaths(std::uint64_t fillerBytes) {
@@ -148,12 +134,6 @@ void expectFinishedOrPlainFailure(const ToolRun& run, const std::map<std::string
       EXPECT_FALSE(contains(run.output, kNothingChanged)) << run.output;
       EXPECT_FALSE(contains(run.output, kStartCopyFailed)) << run.output;
       expectFolder(files, edited, loaded, loaded, edited, alsoThere);
-      return;
-    case ExpectedEnd::Kind::worldNotOpened:
-      EXPECT_EQ(run.output, kStartScreen + kLoading + kMissingWorld);
-      // An empty level.dat.copy marks the attempt.
-      EXPECT_EQ(files.count("level.dat.copy"), 1u) << "no level.dat.copy marks the attempt";
-      expectStartCopyFailed(files, loaded, edited, alsoThere);
       return;
     case ExpectedEnd::Kind::plainFailure:
     case ExpectedEnd::Kind::stopped:

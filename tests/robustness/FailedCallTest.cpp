@@ -178,7 +178,9 @@ ExpectedEnd expectedEnd(const std::vector<TracedCall>& calls, std::size_t at,
                                   true);
     case Use::passInput: {
       if (isOpen && call.file == "level.dat" && atLoad) {
-        return ExpectedEnd::worldNotOpened();
+        // A world that is there but can't be opened is no missing world: the reason is told,
+        // and nothing is made.
+        return ExpectedEnd::stopped({couldNot("open", call.file, kind.reason)}, false);
       }
       ExpectedEnd end =
           ExpectedEnd::failure({couldNot(isOpen ? "open" : "read", call.file, kind.reason)});

@@ -110,6 +110,36 @@ TEST(FileKindTest, AnEditKeepsTheWorldsPermissionBitsAndOwner) {
   }
 }
 
+// Runs the tool as an ordinary user, nobody. The build may stand in a folder only root may
+// enter (a clone in a mktemp folder, say): the user runs a copy of the tool from a folder
+// everyone may.
+class AsAnOrdinaryUser {
+ public:
+  static constexpr RunOptions::User kUser{65534, 65534};  // nobody
+
+  AsAnOrdinaryUser() : tool_(tools_.path() / toolPath().filename()) {
+    std::filesystem::permissions(tools_.path(), std::filesystem::perms(0755));
+    std::filesystem::copy_file(toolPath(), tool_);
+    std::filesystem::permissions(tool_, std::filesystem::perms(0755));
+  }
+
+  // A folder of the user's own.
+  static void giveAway(const ScratchFolder& folder) {
+    ASSERT_EQ(::chown(folder.path().c_str(), kUser.uid, kUser.gid), 0);
+  }
+
+  ToolRun run(const ScratchFolder& folder, const std::string& input) const {
+    RunOptions options;
+    options.user = kUser;
+    options.environment = {{"ZORV_TEST_TOOL", tool_.string()}};
+    return runTool(folder.path(), input, options);
+  }
+
+ private:
+  ScratchFolder tools_;
+  std::filesystem::path tool_;
+};
+
 // A user who is not root, in a folder of their own, edits a world another user copied in for
 // them (with sudo, say) and let them write. The edit works: the new level.dat is the user's own,
 // as a copy they made would be, with the world's permission bits; that the tool may not give
@@ -118,28 +148,19 @@ TEST(FileKindTest, AnOrdinaryUserEditsAWorldSomeoneElseOwns) {
   if (::geteuid() != 0) {
     GTEST_SKIP() << "this test runs the tool as another user, which takes root";
   }
-  const RunOptions::User user{65534, 65534};  // nobody
-  // The build may stand in a folder only root may enter (a clone in a mktemp folder, say): the
-  // user runs a copy of the tool from a folder everyone may.
-  ScratchFolder tools;
-  std::filesystem::permissions(tools.path(), std::filesystem::perms(0755));
-  const std::filesystem::path tool = tools.path() / toolPath().filename();
-  std::filesystem::copy_file(toolPath(), tool);
-  std::filesystem::permissions(tool, std::filesystem::perms(0755));
+  const RunOptions::User user = AsAnOrdinaryUser::kUser;
+  const AsAnOrdinaryUser asUser;
   for (const Edit& edit : kEdits) {
     SCOPED_TRACE(edit.pathName);
     const EditPath path = pathNamed(edit.pathName, 0);
     ScratchFolder folder;
-    ASSERT_EQ(::chown(folder.path().c_str(), user.uid, user.gid), 0);
+    AsAnOrdinaryUser::giveAway(folder);
     folder.write("level.dat", path.loadedBytes());
     const std::filesystem::path world = folder.path() / "level.dat";
     ASSERT_EQ(::chown(world.c_str(), 0, user.gid), 0);
     ASSERT_EQ(::chmod(world.c_str(), 0664), 0);
 
-    RunOptions options;
-    options.user = user;
-    options.environment = {{"ZORV_TEST_TOOL", tool.string()}};
-    ToolRun run = runTool(folder.path(), path.input, options);
+    ToolRun run = asUser.run(folder, path.input);
     EXPECT_TRUE(contains(run.output, transcript::kDone)) << run.output;
     EXPECT_FALSE(contains(run.output, "Operation not permitted")) << run.output;
     EXPECT_EQ(run.exitStatus, 0);
@@ -151,6 +172,40 @@ TEST(FileKindTest, AnOrdinaryUserEditsAWorldSomeoneElseOwns) {
       EXPECT_EQ(status.st_uid, user.uid) << name;
       EXPECT_EQ(status.st_gid, user.gid) << name;
     }
+  }
+}
+
+// A file the user may not open (mode 000): level.dat gets its own reason, not the text of a
+// missing world, and no file is made; an earlier level.dat.copy the tool cannot read to compare
+// is never replaced, as it may be the only record of an earlier world. Either stops the run
+// before it makes anything.
+TEST(FileKindTest, AFileTheUserMayNotOpenStopsTheRunWithItsReason) {
+  if (::geteuid() != 0) {
+    GTEST_SKIP() << "this test runs the tool as another user, which takes root";
+  }
+  const AsAnOrdinaryUser asUser;
+  const Bytes world = makeSampleWorld({});
+  const Bytes earlier = makeSampleWorld({.health = 7});
+  for (const std::string locked : {"level.dat", "level.dat.copy"}) {
+    SCOPED_TRACE(locked + " of mode 000");
+    ScratchFolder folder;
+    AsAnOrdinaryUser::giveAway(folder);
+    folder.write("level.dat", world);
+    Files files = {{"level.dat", world}};
+    if (locked == "level.dat.copy") {
+      folder.write("level.dat.copy", earlier);
+      files["level.dat.copy"] = earlier;
+    }
+    ASSERT_EQ(::chown((folder.path() / locked).c_str(), 0, 0), 0);
+    ASSERT_EQ(::chmod((folder.path() / locked).c_str(), 0), 0);
+
+    ToolRun run = asUser.run(folder, "x y Health 30 x");
+    EXPECT_EQ(run.output, transcript::kStartScreen + transcript::kLoading +
+                              transcript::couldNot("open", locked, "Permission denied") +
+                              transcript::kStartCopyFailed);
+    EXPECT_EQ(run.exitStatus, 2);
+    EXPECT_EQ(filesIn(folder.path()), files);
+    EXPECT_EQ(statusOf(folder.path() / locked).st_mode & 07777, 0u);
   }
 }
 
