@@ -370,20 +370,56 @@ TEST(FileKindTest, AFileLeftWhereASecondNameGoesMakesNoCopy) {
 }
 
 // A folder named level.dat opens, but cannot be read: the failure is the world's, not the
-// copy's, and no part of a copy is left to pass for a way back.
+// copy's, and no part of a copy is left to pass for a way back. A level.dat.copy an earlier run
+// left stays exactly as it was: it may be the only way back to that world.
 TEST(FileKindTest, AFolderNamedLevelDatIsReportedAsUnreadable) {
-  ScratchFolder folder;
-  std::filesystem::create_directory(folder.path() / "level.dat");
-  ToolRun run = runTool(folder.path(), "x y Health 40 x");
-  EXPECT_EQ(run.output, transcript::kStartScreen + transcript::kLoading +
-                            "Could not read level.dat: Is a directory \n" +
-                            transcript::kStartCopyFailed);
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
-    names.push_back(entry.path().filename().string());
+  const Bytes earlier = makeSampleWorld({.health = 7});
+  for (const bool copyThere : {false, true}) {
+    SCOPED_TRACE(copyThere ? "with an earlier level.dat.copy" : "alone");
+    ScratchFolder folder;
+    std::filesystem::create_directory(folder.path() / "level.dat");
+    if (copyThere) {
+      folder.write("level.dat.copy", earlier);
+    }
+    ToolRun run = runTool(folder.path(), "x y Health 40 x");
+    EXPECT_EQ(run.output, transcript::kStartScreen + transcript::kLoading +
+                              "Could not read level.dat: Is a directory \n" +
+                              transcript::kStartCopyFailed);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    std::vector<std::string> expectedNames = {"level.dat"};
+    Files expectedFiles;
+    if (copyThere) {
+      expectedNames.push_back("level.dat.copy");
+      expectedFiles["level.dat.copy"] = earlier;
+    }
+    EXPECT_EQ(names, expectedNames);
+    EXPECT_TRUE(std::filesystem::is_directory(folder.path() / "level.dat"));
+    EXPECT_EQ(filesIn(folder.path()), expectedFiles);
   }
-  EXPECT_EQ(names, std::vector<std::string>{"level.dat"});
-  EXPECT_TRUE(std::filesystem::is_directory(folder.path() / "level.dat"));
+}
+
+// level.dat may be a link to another file of the same folder (the world under a name of the
+// player's own): the folder is the world's folder too, and the run that holds its lock is this
+// one. The edit goes to that file, and the link stays a link.
+TEST(FileKindTest, ALinkToAWorldInTheSameFolderIsEdited) {
+  for (const Edit& edit : kEdits) {
+    SCOPED_TRACE(edit.pathName);
+    const EditPath path = pathNamed(edit.pathName, 0);
+    ScratchFolder folder;
+    folder.write("my world.dat", path.loadedBytes());
+    ASSERT_EQ(::symlink("my world.dat", (folder.path() / "level.dat").c_str()), 0);
+    ToolRun run = runTool(folder.path(), path.input);
+    EXPECT_TRUE(contains(run.output, transcript::kDone)) << run.output;
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_TRUE(S_ISLNK(statusOf(folder.path() / "level.dat").st_mode));
+    EXPECT_EQ(filesIn(folder.path()), (Files{{"level.dat", path.editedBytes()},
+                                             {"level.dat.copy", path.loadedBytes()},
+                                             {"my world.dat", path.editedBytes()}}));
+  }
 }
 
 // FAT and exFAT drives refuse a second name for a file (link fails with EPERM): the finished
