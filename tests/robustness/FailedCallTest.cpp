@@ -1,5 +1,6 @@
 // Makes one system call of an edit fail, for every call the edit makes on the files of its
-// folder: each open, read, write, close and fsync, and the rename that replaces level.dat.
+// folder: each open, read, write, close and fsync, each setting of a new file's mode and owner,
+// each second name (link) it gives a file, and the rename that replaces level.dat.
 // Failures a full disk cannot produce are among them: a close that reports ENOSPC (as network
 // file systems do), an fsync that reports EIO, a rename that is refused. What the run must
 // amount to depends on the call, from an undisturbed run's trace: a failed call on level.dat,
@@ -7,7 +8,8 @@
 // names the file and what could not be done with it, and leaves level.dat as it was loaded
 // and no working file behind. Only calls that do not touch the new world's bytes may be
 // survived: reading level.dat for the summary or the slot listing, and syncing the folder
-// after the rename.
+// after the rename. A link that fails with EIO is a failure like any other: only a file system
+// that has no second names (EPERM, EXDEV, ...) makes the tool copy instead.
 
 #include <gtest/gtest.h>
 
@@ -52,6 +54,9 @@ const FailureKind kWrite = {"Write", kWriteCalls, "ENOSPC", "No space left on de
 const FailureKind kClose = {"Close", {"close"}, "ENOSPC", "No space left on device"};
 const FailureKind kFsync = {"Fsync", kSyncCalls, "EIO", "Input/output error"};
 const FailureKind kRename = {"Rename", kRenameCalls, "EACCES", "Permission denied"};
+const FailureKind kLink = {"Link", kLinkCalls, "EIO", "Input/output error"};
+const FailureKind kMode = {"Mode", {"fchmod"}, "EIO", "Input/output error"};
+const FailureKind kOwner = {"Owner", {"fchown"}, "EIO", "Input/output error"};
 
 struct FailureCase {
   std::string name;
@@ -68,7 +73,8 @@ std::vector<FailureCase> failureCases() {
   std::vector<FailureCase> cases;
   for (const EditPath& path : editingPaths(0)) {
     // A small world: each file is one write buffer, so every call can be tried quickly.
-    for (const FailureKind& kind : {kOpen, kRead, kWrite, kClose, kFsync, kRename}) {
+    for (const FailureKind& kind :
+         {kOpen, kRead, kWrite, kClose, kFsync, kRename, kLink, kMode, kOwner}) {
       cases.push_back({path.name + "_" + kind.label, path.name, kind, 0});
     }
     // The writes of whole buffers, which a small world never makes.
@@ -158,6 +164,10 @@ ExpectedEnd expectedEnd(const std::vector<TracedCall>& calls, std::size_t at,
   if (isOneOf(call.name, kRenameCalls)) {
     return ExpectedEnd::failure({couldNot("replace", call.target, kind.reason)});
   }
+  if (isOneOf(call.name, kLinkCalls)) {
+    // The second name could not be made: a working file, or the staged world.
+    return ExpectedEnd::failure({couldNot("create", call.target, kind.reason)});
+  }
   const Opening opening = openingsIn(calls).at(openOf(calls, at));
   const bool isOpen = isOneOf(call.name, kOpenCalls);
   const bool atLoad = call.file == "level.dat.copy" || opening.output == "level.dat.copy";
@@ -188,10 +198,12 @@ ExpectedEnd expectedEnd(const std::vector<TracedCall>& calls, std::size_t at,
       return end;
     }
     case Use::output: {
+      // Without the world's mode and owner a new file is not the file asked for: it is not made.
+      const bool making = isOpen || call.name == "fchmod" || call.name == "fchown";
       std::vector<std::string> said;
       for (const std::string& name :
-           isOpen ? std::vector<std::string>{call.file} : namesOf(calls, call.file)) {
-        said.push_back(couldNot(isOpen ? "create" : "write", name, kind.reason));
+           making ? std::vector<std::string>{call.file} : namesOf(calls, call.file)) {
+        said.push_back(couldNot(making ? "create" : "write", name, kind.reason));
       }
       ExpectedEnd end = ExpectedEnd::failure(said);
       end.mayStopAtLoad = atLoad;
@@ -212,7 +224,7 @@ TEST_P(FailedCallTest, EndsAsTheFailedCallDemands) {
   const Bytes loaded = path.loadedBytes();
   const Bytes edited = path.editedBytes();
 
-  std::vector<std::string> traced = {"read", "close"};
+  std::vector<std::string> traced = {"read", "close", "fchmod", "fchown"};
   for (const auto* names : {&kOpenCalls, &kWriteCalls, &kSyncCalls, &kRenameCalls, &kLinkCalls}) {
     traced.insert(traced.end(), names->begin(), names->end());
   }
