@@ -483,4 +483,47 @@ TEST(BothEndsOfAPassTest, TheFailedReadOfLevelDatIsTheOneTold) {
   }
 }
 
+// A write to a working file fails, and so does its close after it: the write's reason is the one
+// told, not the close's.
+TEST(BothEndsOfAPassTest, TheFirstFailureOfAFileIsTheOneTold) {
+  if (std::string why = straceUnavailable(); !why.empty()) {
+    GTEST_SKIP() << why;
+  }
+  for (const EditPath& path : editingPaths(0)) {
+    SCOPED_TRACE(path.name);
+    const Bytes loaded = path.loadedBytes();
+    const std::string output = path.writes.at(1);
+    std::vector<std::string> traced = {"close", "write"};
+    std::vector<TracedCall> calls;
+    std::string finishedOutput;
+    {
+      ScratchFolder folder;
+      folder.write("level.dat", loaded);
+      calls = traceCalls(folder.path(), path.input, traced, &finishedOutput);
+    }
+    const TracedCall* write = nullptr;
+    const TracedCall* close = nullptr;
+    for (const TracedCall& call : calls) {
+      if (call.file == output && call.name == "write" && write == nullptr) {
+        write = &call;
+      } else if (call.file == output && call.name == "close" && write != nullptr &&
+                 close == nullptr) {
+        close = &call;
+      }
+    }
+    ASSERT_TRUE(write != nullptr && close != nullptr) << output << " is not written and closed";
+
+    ScratchFolder folder;
+    folder.write("level.dat", loaded);
+    RunOptions options;
+    options.wrapper = straceInjecting(
+        {{"write", write->number, "error=ENOSPC"}, {"close", close->number, "error=EIO"}}, false);
+    ToolRun run = runTool(folder.path(), path.input, options);
+    expectFinishedOrPlainFailure(
+        run, filesIn(folder.path()), loaded, path.editedBytes(),
+        ExpectedEnd::failure({couldNot("write", output, "No space left on device")}), {},
+        finishedOutput);
+  }
+}
+
 }  // namespace
