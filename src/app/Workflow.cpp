@@ -209,8 +209,9 @@ ExitStatus Workflow::finishEdit(const EditResult& result) {
   return ExitStatus::fileFailure;
 }
 
-// Every run that made the start copy leaves it on the disk: an edit synced it before it replaced
-// level.dat, and any other run does so as it ends.
+// Every run that keeps the start copy it made leaves it on the disk: an edit synced it before it
+// replaced level.dat, and any other run does so as it ends. A refused answer in the inventory
+// editor has removed it, and there is nothing left to sync.
 ExitStatus Workflow::withStartCopySynced(ExitStatus status) {
   if (FileOutcome synced = world_->syncStartCopy(); !synced.isOk()) {
     console_.print(describe(synced));

@@ -50,9 +50,9 @@ bool kernelCannotCopy(int error) {
          error == ENOTSUP || error == EBADF;
 }
 
-// Errors that mean the file system gives files no second names: FAT and exFAT (EPERM), a
+// Errors that mean the file system gives files no hard links: FAT and exFAT (EPERM), a
 // name per file only (EMLINK), another file system (EXDEV).
-bool noSecondNames(int error) {
+bool noHardLinks(int error) {
   return error == EPERM || error == EMLINK || error == EXDEV || error == ENOTSUP ||
          error == EOPNOTSUPP || error == ENOSYS;
 }
@@ -269,7 +269,7 @@ Status linkFile(const std::string& existing, const std::string& newName) {
   if (::linkat(AT_FDCWD, existing.c_str(), AT_FDCWD, newName.c_str(), AT_SYMLINK_FOLLOW) == 0) {
     return {};
   }
-  return Error{noSecondNames(errno) ? kNoSecondNames : errno};
+  return Error{noHardLinks(errno) ? kNoHardLinks : errno};
 }
 
 Status renameOver(const std::string& source, const std::string& target) {
@@ -285,13 +285,13 @@ Status renameToFreeName(const std::string& source, const std::string& target) {
     return Error{errno};
   }
 #endif
-  // Where the file system can't rename so: a second name, which link never puts over another
-  // file, then the first name goes; or, with no second names either, a plain rename once the
+  // Where the file system can't rename so: a hard link, which link() never puts over another
+  // file, then the first name goes; or, with no hard links either, a plain rename once the
   // name is seen to be free.
   if (::link(source.c_str(), target.c_str()) == 0) {
     return statusOf(::unlink(source.c_str()));
   }
-  if (!noSecondNames(errno)) {
+  if (!noHardLinks(errno)) {
     return Error{errno};
   }
   struct stat status {};

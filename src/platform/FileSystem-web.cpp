@@ -169,13 +169,13 @@ Status removeFile(const std::string& name) {
   return Error{errno};
 }
 
-// The in-memory file system has no second names for a file (it fails with EMLINK), so the tool
+// The in-memory file system has no hard links (it fails with EMLINK), so the tool
 // takes its copy fallback, as on a FAT drive.
 Status linkFile(const std::string& existing, const std::string& newName) {
   if (::link(existing.c_str(), newName.c_str()) == 0) {
     return {};
   }
-  return Error{errno == EMLINK || errno == EPERM || errno == ENOSYS ? kNoSecondNames : errno};
+  return Error{errno == EMLINK || errno == EPERM || errno == ENOSYS ? kNoHardLinks : errno};
 }
 
 Status renameOver(const std::string& source, const std::string& target) {

@@ -5,7 +5,7 @@
 namespace platform {
 
 // The words of the system's own error numbers; describeError (Errors.h) adds the tool's own.
-// One form per system: SystemErrors-posix.cpp, SystemErrors-win32.cpp.
+// One form per system: SystemErrors-posix.cpp, SystemErrors-win32.cpp, SystemErrors-web.cpp.
 std::string describeSystemError(int error);
 
 }  // namespace platform

@@ -10,7 +10,8 @@
 
 namespace {
 
-using NoCopy = std::optional<std::string>;
+// The number the earlier copy is kept under, in decimal; none when none was kept.
+using KeptNumber = std::optional<std::string>;
 
 // The number of a name level.dat.copy.N, N decimal digits with no leading zero, as its digits:
 // there is no limit to how many a player's folder may hold.
@@ -130,13 +131,13 @@ OrFailure<std::optional<bool>> copyHoldsAnotherWorld() {
 
 }  // namespace
 
-OrFailure<NoCopy> keepEarlierStartCopy() {
+OrFailure<KeptNumber> keepEarlierStartCopy() {
   OrFailure<std::optional<bool>> another = copyHoldsAnotherWorld();
   if (!another.ok()) {
     return another.failure();
   }
   if (!another.value().value_or(false)) {
-    return NoCopy();
+    return KeptNumber();
   }
   OrFailure<std::string> number = nextNumber();
   if (!number.ok()) {
@@ -152,5 +153,5 @@ OrFailure<NoCopy> keepEarlierStartCopy() {
   if (platform::Status synced = platform::syncFolder("."); !synced.ok()) {
     return FileOutcome::failure(FileOutcome::Problem::cannotSync, "this folder", synced.error());
   }
-  return NoCopy(number.value());
+  return KeptNumber(number.value());
 }

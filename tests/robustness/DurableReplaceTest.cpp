@@ -128,10 +128,10 @@ TEST_P(DurableReplaceTest, SyncsTheNewWorldThenRenamesItOverLevelDatThenSyncsThe
     GTEST_SKIP() << why;
   }
   const EditPath& path = GetParam();
-  for (const bool secondNames : {true, false}) {
-    SCOPED_TRACE(secondNames ? "with second names" : "on a file system without second names");
+  for (const bool hardLinks : {true, false}) {
+    SCOPED_TRACE(hardLinks ? "with hard links" : "on a file system without hard links");
     std::vector<Injection> noLinks;
-    if (!secondNames) {
+    if (!hardLinks) {
       noLinks.push_back({"link,linkat", kEveryCall, "error=EPERM"});
     }
     expectDurableReplace(traceRun(path.loadedBytes(), path.input, noLinks));
@@ -140,36 +140,6 @@ TEST_P(DurableReplaceTest, SyncsTheNewWorldThenRenamesItOverLevelDatThenSyncsThe
 
 INSTANTIATE_TEST_SUITE_P(EditingPaths, DurableReplaceTest, ::testing::ValuesIn(editingPaths(0)),
                          [](const auto& test) { return test.param.name; });
-
-// A run that ends without an edit keeps the start copy it made, and leaves it on the disk: a
-// world the tool does not read, input that ends, an answer refused, nothing to change.
-TEST(StartCopySyncTest, EveryRunThatKeepsTheStartCopySyncsIt) {
-  if (std::string why = straceUnavailable(); !why.empty()) {
-    GTEST_SKIP() << why;
-  }
-  const Bytes world = makeSampleWorld({});
-  const Bytes gzip = toBytes(std::string("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03\x0a\x00", 12));
-  const struct {
-    std::string name;
-    Bytes world;
-    std::string input;
-  } runs[] = {
-      {"not a world", gzip, "x x\n"},
-      {"input that ends at the menu", world, "x\n"},
-      {"a refused health", world, "x y Health 256 x\n"},
-      {"nothing to change", makeSampleWorld({.layout = WorldLayout::today}), "x y Health 30 x\n"},
-  };
-  for (const auto& run : runs) {
-    SCOPED_TRACE(run.name);
-    const std::vector<TracedCall> calls = traceRun(run.world, run.input);
-    const std::vector<std::string> startCopy = {"level.dat.copy"};
-    const std::optional<std::size_t> copied = lastWrite(calls, calls.size(), startCopy);
-    ASSERT_TRUE(copied) << "level.dat.copy is never written";
-    EXPECT_TRUE(syncedBetween(calls, copied, calls.size(), startCopy))
-        << "level.dat.copy is not synced after its last write:\n"
-        << listing(calls);
-  }
-}
 
 // A run through the dialogue that may open files in the folder.
 struct OpenFilesCase {

@@ -1,7 +1,7 @@
 // An earlier level.dat.copy that holds another world than level.dat, looked at call by call: it
 // is renamed to level.dat.copy.1 and the rename is on the disk before the new start copy takes
 // its name; a file system that can't rename without replacing (EINVAL) still keeps it, through
-// a second name; and a read of it that fails while it is compared is told, with nothing renamed.
+// a hard link; and a read of it that fails while it is compared is told, with nothing renamed.
 
 #include <gtest/gtest.h>
 
@@ -87,7 +87,7 @@ std::vector<InjectedCase> injectedCases() {
   const Folder start;
   const Bytes healthier = makeSampleWorld({.health = 30});
   return {
-      // As on file systems without RENAME_NOREPLACE: the earlier copy gets a second name, then
+      // As on file systems without RENAME_NOREPLACE: the earlier copy gets a hard link, then
       // loses its first.
       {"NoRenameWithoutReplacing",
        [](const std::vector<TracedCall>&) {

@@ -11,12 +11,12 @@
 
 namespace {
 
-// The staged replacement is a second name of the last working file: it takes no room.
+// The staged replacement is a hard link to the last working file: it takes no room.
 const std::vector<std::string> kHealthWrites = {"level.dat.copy", "levelhealth.dat"};
 const std::vector<std::string> kGameModeWrites = {"level.dat.copy", "level.dat.gametypechanger"};
 const std::vector<std::string> kInventoryWrites = {"level.dat.copy", "level.dat.countfinder",
                                                    "level.dat.USETHISONEMAN", "level.dat.backup"};
-// With no item chosen, the item pass changes nothing: its file is a second name of the block
+// With no item chosen, the item pass changes nothing: its file is a hard link to the block
 // pass's, which is the new world.
 const std::vector<std::string> kBlocksOnlyWrites = {"level.dat.copy", "level.dat.countfinder",
                                                     "level.dat.USETHISONEMAN"};

@@ -20,7 +20,7 @@ struct EditPath {
   SampleWorldOptions world;
   SampleWorldOptions editedWorld;  // what level.dat becomes
   // The files the edit writes, in the order it writes them; each is the size of the world. The
-  // staged replacement is not among them: it is a second name of the last one.
+  // staged replacement is not among them: it is a hard link to the last one.
   std::vector<std::string> writes;
 
   Bytes loadedBytes() const { return makeSampleWorld(world); }

@@ -1,6 +1,6 @@
 // Makes one system call of an edit fail, for every call the edit makes on the files of its
 // folder: each open, read, write, close and fsync, each setting of a new file's mode and owner,
-// each second name (link) it gives a file, and the rename that replaces level.dat.
+// each hard link it makes, and the rename that replaces level.dat.
 // Failures a full disk cannot produce are among them: a close that reports ENOSPC (as network
 // file systems do), an fsync that reports EIO, a rename that is refused. What the run must
 // amount to depends on the call, from an undisturbed run's trace: a failed call on level.dat,
@@ -9,7 +9,7 @@
 // and no working file behind. Only calls that do not touch the new world's bytes may be
 // survived: reading level.dat for the summary or the slot listing, and syncing the folder
 // after the rename. A link that fails with EIO is a failure like any other: only a file system
-// that has no second names (EPERM, EXDEV, ...) makes the tool copy instead.
+// that has no hard links (EPERM, EXDEV, ...) makes the tool copy instead.
 
 #include <gtest/gtest.h>
 
@@ -165,7 +165,7 @@ ExpectedEnd expectedEnd(const std::vector<TracedCall>& calls, std::size_t at,
     return ExpectedEnd::failure({couldNot("replace", call.target, kind.reason)});
   }
   if (isOneOf(call.name, kLinkCalls)) {
-    // The second name could not be made: a working file, or the staged world.
+    // The hard link could not be made: a working file, or the staged world.
     return ExpectedEnd::failure({couldNot("create", call.target, kind.reason)});
   }
   const Opening opening = openingsIn(calls).at(openOf(calls, at));

@@ -2,7 +2,7 @@
 // working file's name, a world's permission bits and owner (as root, and as an ordinary user on
 // a world someone else owns), a level.dat that is a symbolic link into another folder (writable
 // or not: where it is replaced, which folder is synced, what stands at every pause), a file
-// left where a second name goes, and a file system where a file can't have a second name.
+// left where a hard link goes, and a file system where a file can't have a hard link.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -255,7 +255,7 @@ TEST(FileKindTest, ALinkedWorldIsReplacedInItsOwnFolderOrFailsPlainly) {
 }
 
 // Where the tool waits with a linked world, in its folder and the world's: every name but the
-// link itself is a plain file or a second name of one, never a symbolic link. A second name of
+// link itself is a plain file or a hard link to one, never a symbolic link. A hard link of
 // level.dat, made by a pass that changes nothing, is a name of the world file, not of the link.
 TEST(FileKindTest, ALinkedWorldsWorkingFilesAreNeverSymbolicLinks) {
   struct Run {
@@ -265,7 +265,7 @@ TEST(FileKindTest, ALinkedWorldsWorkingFilesAreNeverSymbolicLinks) {
   const std::vector<Run> runs = {
       {"Health", {"x\n", "y\nHealth\n30\n"}},
       {"GameMode", {"x\n", "y\nGamemode\ncreative\n"}},
-      // No count: the count pass's file is a second name of level.dat.
+      // No count: the count pass's file is a hard link to level.dat.
       {"BlockWithoutCount", {"x\n", "n\n5\nStone\n0\nyes\n"}},
       {"ItemAndCount", {"x\n", "n\n5\nIronShovel\n10\nno\n", "6\nStone\n3\nyes\n"}},
   };
@@ -329,9 +329,9 @@ TEST(FileKindTest, ALinkedWorldsOwnFolderIsSyncedAfterTheReplace) {
   }
 }
 
-// A file left by a killed run where a pass that changes nothing puts a second name of its
-// input: the pass removes it and still makes the second name, not a copy of the world.
-TEST(FileKindTest, AFileLeftWhereASecondNameGoesMakesNoCopy) {
+// A file left by a killed run where a pass that changes nothing puts a hard link to its
+// input: the pass removes it and still makes the hard link, not a copy of the world.
+TEST(FileKindTest, AFileLeftWhereAHardLinkGoesMakesNoCopy) {
   struct Case {
     std::string left;  // the name of the file a killed run left
     std::string input;
@@ -363,7 +363,7 @@ TEST(FileKindTest, AFileLeftWhereASecondNameGoesMakesNoCopy) {
     const struct stat first = statusOf(folder.path() / c.oneFile.first);
     const struct stat second = statusOf(folder.path() / c.oneFile.second);
     EXPECT_TRUE(first.st_dev == second.st_dev && first.st_ino == second.st_ino)
-        << c.oneFile.first << " is a file of its own, not a second name of " << c.oneFile.second;
+        << c.oneFile.first << " is a file of its own, not a hard link to " << c.oneFile.second;
     run.type("k\n");
     EXPECT_EQ(run.finish().exitStatus, 0);
   }
@@ -422,10 +422,10 @@ TEST(FileKindTest, ALinkToAWorldInTheSameFolderIsEdited) {
   }
 }
 
-// FAT and exFAT drives refuse a second name for a file (link fails with EPERM): the finished
+// FAT and exFAT drives refuse a hard link (link fails with EPERM): the finished
 // world is copied to the staged name instead, and a pass that changes nothing is a copy too,
 // with the same result.
-TEST(FileKindTest, WhereFilesCantHaveASecondNameTheStagedWorldIsACopy) {
+TEST(FileKindTest, WhereFilesCantHaveHardLinksTheStagedWorldIsACopy) {
   if (std::string why = straceUnavailable(); !why.empty()) {
     GTEST_SKIP() << why;
   }
