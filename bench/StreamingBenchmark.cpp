@@ -174,6 +174,15 @@ void RewriteSelectedCount(benchmark::State& state) {
     expectOk(rewriteSelected(edit, files::kWorld, files::kCountPass, values, tags::kCount));
   });
 }
+// The tool's count pass: the count and the variant before each chosen slot.
+void RewriteBeforeSlots(benchmark::State& state) {
+  const SlotValues counts = backpack();
+  const SlotValues variants = backpack();
+  runPass(state, files::kCountPass, [&](EditFiles& edit) {
+    expectOk(rewriteBeforeSlots(edit, files::kWorld, files::kCountPass,
+                                {{{tags::kCount, counts}, {tags::kDamage, variants}}}));
+  });
+}
 void RewriteSelectedId(benchmark::State& state) {
   const SlotValues values = backpack();
   runPass(state, files::kBlockPass, [&](EditFiles& edit) {
@@ -231,6 +240,7 @@ const std::vector<Row> kRows = {
     {"StartCopyWithoutSync", "PlainCopy"},
     {"RewriteAfterTag", "PlainCopy"},
     {"RewriteSelectedCount", "PlainCopy"},
+    {"RewriteBeforeSlots", "PlainCopy"},
     {"RewriteSelectedId", "PlainCopy"},
     {"ListSlots", "PlainCopy"},
     {"ScanSummary", "PlainCopy"},
@@ -293,6 +303,7 @@ BENCHMARK(PlainCopySmallBuffer)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(StartCopyWithoutSync)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(RewriteAfterTag)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(RewriteSelectedCount)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(RewriteBeforeSlots)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(RewriteSelectedId)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(ListSlots)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(ScanSummary)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -1,9 +1,9 @@
 # The web page: the tool built with Emscripten, and the static site around it.
 #
 # The build writes the whole site into site/ of the build folder (build/web/site with the web
-# preset): index.html, the page's script and style, xterm.js from web/node_modules, and the tool
-# as one JavaScript file that carries its WebAssembly inside (a separate .wasm file is refused
-# from file://). It works from any static host and straight from the disk, and asks the network
+# preset): index.html, the page's scripts and style, the names list as a script, xterm.js from
+# web/node_modules, and the tool as one JavaScript file that carries its WebAssembly inside (a
+# separate .wasm file is refused from file://). It works from any static host and straight from the disk, and asks the network
 # for nothing. `cpack` packs the same files into a ZIP.
 
 set(ZORV_SITE_DIR ${PROJECT_BINARY_DIR}/site)
@@ -36,7 +36,9 @@ set(site_sources
   ${ZORV_WEB_DIR}/index.html
   ${ZORV_WEB_DIR}/page.css
   ${ZORV_WEB_DIR}/page.js
-  ${ZORV_WEB_DIR}/line-discipline.js)
+  ${ZORV_WEB_DIR}/soft-wrap.js
+  ${ZORV_WEB_DIR}/line-discipline.js
+  ${ZORV_WEB_DIR}/file-intake.js)
 set(site_files)
 foreach(source IN LISTS site_sources)
   get_filename_component(name ${source} NAME)
@@ -60,6 +62,15 @@ add_custom_command(OUTPUT ${ZORV_SITE_DIR}/zorv-inventory-editor.js
   COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:zorv-inventory-editor>
           ${ZORV_SITE_DIR}/zorv-inventory-editor.js
   DEPENDS zorv-inventory-editor VERBATIM)
+# The names list the page shows, written from names.txt (NamesList.cmake), so that it is always
+# what the tool's --names prints.
+include(${CMAKE_CURRENT_LIST_DIR}/NamesList.cmake)
+add_custom_command(OUTPUT ${ZORV_SITE_DIR}/names-list.js
+  COMMAND ${CMAKE_COMMAND} -DFROM=${ZORV_NAMES_LIST} -DTO=${ZORV_SITE_DIR}/names-list.js
+          -P ${CMAKE_CURRENT_LIST_DIR}/NamesListScript.cmake
+  DEPENDS names-list ${ZORV_NAMES_LIST} ${CMAKE_CURRENT_LIST_DIR}/NamesListScript.cmake
+  VERBATIM)
+list(APPEND site_files ${ZORV_SITE_DIR}/names-list.js)
 list(APPEND site_files ${ZORV_SITE_DIR}/xterm.js ${ZORV_SITE_DIR}/xterm.css
      ${ZORV_SITE_DIR}/xterm-LICENSE.txt ${ZORV_SITE_DIR}/zorv-inventory-editor.js)
 if(EXISTS ${PROJECT_SOURCE_DIR}/LICENSE)
@@ -80,3 +91,14 @@ set(CPACK_PACKAGE_FILE_NAME zorv-inventory-editor-${PROJECT_VERSION}-web)
 # Unpacked, the ZIP is one folder with index.html in it.
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
 include(CPack)
+
+# The platform contract against the page's form of the platform layer, on the same in-memory
+# file system, as a program for node (scripts/test-web). Not part of the site.
+add_executable(zorv-platform-contract ${PROJECT_SOURCE_DIR}/tests/web/PlatformContractMain.cpp)
+include(${CMAKE_CURRENT_LIST_DIR}/PlatformContract.cmake)
+zorv_platform_contract(zorv-platform-contract web)
+set_target_properties(zorv-platform-contract PROPERTIES SUFFIX .js)
+# One file, compiled as it loads: this Emscripten's node loader would fetch a separate .wasm
+# with a URL that newer node refuses.
+target_link_options(zorv-platform-contract PRIVATE -sENVIRONMENT=node -sEXIT_RUNTIME
+                    -sALLOW_MEMORY_GROWTH -sSINGLE_FILE -sWASM_ASYNC_COMPILATION=0)

@@ -23,5 +23,6 @@ set(CPACK_STRIP_FILES ON)
 include(CPack)
 
 add_executable(zorv-platform-check tools/platformcheck/platform_check.cpp)
-target_link_libraries(zorv-platform-check PRIVATE zorv_platform)
+include(${CMAKE_CURRENT_LIST_DIR}/PlatformContract.cmake)
+zorv_platform_contract(zorv-platform-check win32)
 zorv_harden(zorv-platform-check)

@@ -1,8 +1,8 @@
-// Fuzzes the tag matcher and the two rewriting copies. What they do is checked against the whole
-// tags of the input, found straight from the file format's rule (FuzzSupport.h): the matcher
-// completes exactly those names, and a copy changes nothing but the value bytes right after the
-// whole tags it is meant to rewrite, writes there the value it is given in the tag's own width,
-// and grows only by a value the input cuts short.
+// Fuzzes the tag matcher and the three rewriting copies. What they do is checked against the
+// whole tags of the input, found straight from the file format's rule (FuzzSupport.h): the
+// matcher completes exactly those names, and a copy changes nothing but the value bytes right
+// after the whole tags it is meant to rewrite, writes there the value it is given in the tag's
+// own width, and grows only by a value the input cuts short (rewriteBeforeSlots never grows).
 //
 // Input layout: option bytes first (which copy, which field, the new value or the chosen slots
 // and their values, and whether to stretch the world across a stream buffer edge), then the
@@ -12,6 +12,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <map>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -39,7 +41,7 @@ struct Field {
   Types types;
 };
 
-const std::array<Field, 7> kFields = {{
+const std::array<Field, 8> kFields = {{
     {tags::kHealth, kIntegerTypes},
     {tags::kGameType, kIntegerTypes},
     {tags::kSlot, kIntegerTypes},
@@ -47,6 +49,7 @@ const std::array<Field, 7> kFields = {{
     {tags::kId, {2, 3, 4}},
     {tags::kSpawnX, kIntegerTypes},
     {tags::kLevelName, {8}},
+    {tags::kDamage, kIntegerTypes},
 }};
 
 // Value bytes written by a copy: where, and which value.
@@ -141,6 +144,51 @@ std::vector<Written> valuesAfterChosenSlots(const Bytes& in, const SlotValues& v
   return written;
 }
 
+// rewriteBeforeSlots: the whole tags of "Slot" and of the two fields in the order they stand,
+// each one's value unsearched; at a "Slot" tag whose whole value is chosen for a field, that
+// field's last whole tag since the "Slot" tag before gets the slot's value for it. A tag whose
+// value the input cuts short ends the pass.
+std::vector<Written> valuesBeforeChosenSlots(const Bytes& in,
+                                             const std::array<const Field*, 2>& fields,
+                                             const std::array<SlotValues, 2>& values) {
+  // Where names of two fields stand at the same place, the tool takes the first in its list.
+  std::map<std::size_t, std::pair<std::size_t, WholeTag>> byStart;
+  const std::array<const Field*, 3> all = {&kFields[2], fields[0], fields[1]};
+  for (std::size_t field = all.size(); field-- > 0;) {
+    for (const WholeTag& tag : wholeTags(in, all[field]->field.name, all[field]->types)) {
+      byStart[tag.nameStart] = {field, tag};
+    }
+  }
+  std::vector<Written> written;
+  std::array<std::optional<WholeTag>, 2> lastTags;
+  std::size_t next = 0;
+  for (const auto& [start, found] : byStart) {
+    const auto& [field, tag] = found;
+    if (start < next) {
+      continue;
+    }
+    next = tag.valueStart + widthOf(tag.type);
+    if (next > in.size()) {
+      break;
+    }
+    if (field != 0) {
+      lastTags[field - 1] = tag;
+      continue;
+    }
+    const std::optional<std::int64_t> slot = valueOf(in, tag);
+    for (std::size_t i = 0; i < lastTags.size(); ++i) {
+      const bool chosen = *slot >= 0 && *slot < static_cast<std::int64_t>(values[i].size()) &&
+                          values[i][static_cast<std::size_t>(*slot)];
+      if (chosen && lastTags[i]) {
+        written.push_back({lastTags[i]->valueStart, widthOf(lastTags[i]->type),
+                           *values[i][static_cast<std::size_t>(*slot)]});
+      }
+      lastTags[i].reset();
+    }
+  }
+  return written;
+}
+
 // Fed byte by byte and scanned in pieces of fuzzed sizes (or in one piece when cut is 0), a
 // matcher completes exactly the names of the whole tags of its fields, and tells which.
 void checkMatcher(const std::vector<const Field*>& fields, const Bytes& world, std::uint8_t cut) {
@@ -227,6 +275,26 @@ std::int64_t takeValue(OptionBytes& options) {
   return static_cast<std::int32_t>(bits);
 }
 
+// Six bytes of a mask of the slots chosen, 0 to 45.
+std::uint64_t takeMask(OptionBytes& options) {
+  std::uint64_t mask = 0;
+  for (int i = 0; i < 6; ++i) {
+    mask |= static_cast<std::uint64_t>(options.take()) << (8 * i);
+  }
+  return mask;
+}
+
+// The chosen slots' values: slot s gets base + s.
+SlotValues slotValues(std::uint64_t mask, std::int64_t base) {
+  SlotValues values{};
+  for (std::size_t slot = 0; slot < values.size(); ++slot) {
+    if ((mask >> slot & 1) != 0) {
+      values[slot] = base + static_cast<std::int64_t>(slot);
+    }
+  }
+  return values;
+}
+
 }  // namespace
 
 // The passes belong to an edit of a loaded world: an empty level.dat, loaded once.
@@ -258,7 +326,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint8_t shift = options.take();
 
   if (!selected) {
-    const Field& field = custom ? chosenCustom : kFields[fieldChoice % (kFields.size() - 1)];
+    const Field& field = custom ? chosenCustom : kFields[fieldChoice % 6];
     const std::int64_t value = takeValue(options);
     Bytes world = options.rest();
     if (stretch) {
@@ -282,19 +350,35 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
 
+  const std::uint64_t mask = takeMask(options);
+  const std::int64_t seed = takeValue(options);
+  const SlotValues values = slotValues(mask, seed * 37);
+  if ((fieldChoice & 2) != 0) {
+    // Count and Damage, or Count and a custom field, before each chosen slot; the second
+    // field's slots by a mask of their own.
+    const std::array<const Field*, 2> fields = {&kFields[3], custom ? &chosenCustom : &kFields[7]};
+    const std::array<SlotValues, 2> tables = {values, slotValues(takeMask(options), seed * 41)};
+    Bytes world = options.rest();
+    if (stretch) {
+      world = acrossBufferEdge(world, shift);
+    }
+    writeFile(kInput, world);
+    EditFiles edit(loadedWorld(), kOutput);
+    const OrFailure<std::uint64_t> rewritten = rewriteBeforeSlots(
+        edit, kInput, kOutput, {{{fields[0]->field, tables[0]}, {fields[1]->field, tables[1]}}});
+    check(rewritten.ok(), "rewriteBeforeSlots failed");
+    const Bytes out = readFile(kOutput);
+    const std::vector<Written> written = valuesBeforeChosenSlots(world, fields, tables);
+    const std::string what =
+        "rewriteBeforeSlots \"Count\" and \"" + std::string(fields[1]->field.name) + "\"";
+    check(out.size() == world.size(), what + ": the output is not the input's size");
+    checkOutput(world, out, written, what);
+    check(rewritten.value() == written.size(), what + ": wrong number of values replaced");
+    return 0;
+  }
+
   // Count or id, or a custom field.
   const Field& valueField = custom ? chosenCustom : kFields[3 + fieldChoice % 2];
-  std::uint64_t chosenMask = 0;
-  for (int i = 0; i < 6; ++i) {
-    chosenMask |= static_cast<std::uint64_t>(options.take()) << (8 * i);
-  }
-  const std::int64_t seed = takeValue(options);
-  SlotValues values{};
-  for (std::size_t slot = 0; slot < values.size(); ++slot) {
-    if ((chosenMask >> slot & 1) != 0) {
-      values[slot] = seed * 37 + static_cast<std::int64_t>(slot);
-    }
-  }
   Bytes world = options.rest();
   if (stretch) {
     world = acrossBufferEdge(world, shift);

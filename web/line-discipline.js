@@ -28,20 +28,9 @@
     return kind === "O" ? start + 2 : start + 1;
   }
 
-  // Code points a terminal shows two columns wide: the wide East Asian blocks and emoji.
-  function isWide(codePoint) {
-    return (
-      (codePoint >= 0x1100 && codePoint <= 0x115f) ||
-      (codePoint >= 0x2e80 && codePoint <= 0xa4cf) ||
-      (codePoint >= 0xac00 && codePoint <= 0xd7a3) ||
-      (codePoint >= 0xf900 && codePoint <= 0xfaff) ||
-      (codePoint >= 0xfe30 && codePoint <= 0xfe4f) ||
-      (codePoint >= 0xff00 && codePoint <= 0xff60) ||
-      (codePoint >= 0xffe0 && codePoint <= 0xffe6) ||
-      (codePoint >= 0x1f300 && codePoint <= 0x1faff) ||
-      (codePoint >= 0x20000 && codePoint <= 0x3fffd)
-    );
-  }
+  // How many columns a character takes on the terminal (soft-wrap.js, loaded first).
+  const { columnsOf } =
+    typeof module === "object" && module.exports ? require("./soft-wrap.js") : root;
 
   function isTypable(character) {
     const codePoint = character.codePointAt(0);
@@ -124,7 +113,7 @@
       if (character === undefined) {
         return;
       }
-      const columns = isWide(character.codePointAt(0)) ? 2 : 1;
+      const columns = Math.max(1, columnsOf(character));
       this.echo("\b".repeat(columns) + " ".repeat(columns) + "\b".repeat(columns));
     }
 

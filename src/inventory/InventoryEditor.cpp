@@ -5,16 +5,16 @@
 #include <string_view>
 
 #include "console/Console.h"
-#include "inventory/InventoryWriter.h"
 #include "inventory/NameTable.h"
 #include "inventory/PendingEdits.h"
 #include "inventory/SlotListing.h"
+#include "inventory/WriteEditsDialogue.h"
 #include "worldfile/StartCopy.h"
 
 namespace {
 
 constexpr int kHighestSlotNumber = 36;
-// Lower numbers would index below the edit tables (slot byte 0 takes the count of -8).
+// Lower numbers would index below the edit tables.
 constexpr int kLowestSlotNumber = -8;
 constexpr int kMaxCount = 255;
 // Typing 108 is the tool's old self-test: it answers "it worked!" and is then refused like
@@ -86,9 +86,7 @@ CycleResult runCycle(Console& console, LoadedWorld& world, const NameTable& name
   if (count < 0) {
     return refuseAnswer(console, world, "You can't edit in less than 0! \n");
   }
-  // The count goes with the "Slot" tag one lower: in the game's files each entry's "Count"
-  // stands before its "Slot", so the first "Count" after slot byte n + 8 is entry n + 9's.
-  edits.chooseCount(slotByte - 1, count);
+  edits.chooseCount(slotByte, count);
   return kRecorded;
 }
 

@@ -12,11 +12,24 @@ namespace {
 
 using SlotValues = std::array<NewValue, kSlotTableSize>;
 
+// A count of 0 leaves the slot's count as it is.
 SlotValues countValues(const PendingEdits& edits) {
   SlotValues values{};
   for (std::size_t slot = 0; slot < values.size(); ++slot) {
     if (edits.countChoice[slot] != 0) {
       values[slot] = edits.countChoice[slot];
+    }
+  }
+  return values;
+}
+
+// A new block or item is its plain self: the variant of the old one (a colour of wool, a tool's
+// wear) goes.
+SlotValues variantValues(const PendingEdits& edits) {
+  SlotValues values{};
+  for (std::size_t slot = 0; slot < values.size(); ++slot) {
+    if (edits.blockChoice[slot] || edits.itemChoice[slot]) {
+      values[slot] = 0;
     }
   }
   return values;
@@ -33,19 +46,36 @@ SlotValues idValues(const std::array<std::optional<int>, kSlotTableSize>& choice
   return values;
 }
 
+// The count pass writes what an entry holds before its "Slot" tag, its count and its variant;
+// the block and item passes the id after it.
 struct Pass {
+  enum class Writes { countsAndVariants, ids };
+
   const std::string& input;
   const std::string& output;
-  SlotValues values;
-  TagField valueTag;
+  Writes writes;
+  SlotValues values;    // counts, or ids
+  SlotValues variants;  // the count pass's
+
+  bool changesAnything() const { return anyChosen(values) || anyChosen(variants); }
+
+  OrFailure<std::uint64_t> run(EditFiles& edit) const {
+    if (writes == Writes::ids) {
+      return rewriteSelected(edit, input, output, values, tags::kId);
+    }
+    return rewriteBeforeSlots(edit, input, output,
+                              {{{tags::kCount, values}, {tags::kDamage, variants}}});
+  }
 };
 
 // The count, block and item passes in a chain, each reading the one before.
 std::array<Pass, 3> passesFor(const PendingEdits& edits) {
+  using enum Pass::Writes;
   return {{
-      {files::kWorld, files::kCountPass, countValues(edits), tags::kCount},
-      {files::kCountPass, files::kBlockPass, idValues(edits.blockChoice), tags::kId},
-      {files::kBlockPass, files::kItemPass, idValues(edits.itemChoice), tags::kId},
+      {files::kWorld, files::kCountPass, countsAndVariants, countValues(edits),
+       variantValues(edits)},
+      {files::kCountPass, files::kBlockPass, ids, idValues(edits.blockChoice), {}},
+      {files::kBlockPass, files::kItemPass, ids, idValues(edits.itemChoice), {}},
   }};
 }
 
@@ -53,8 +83,7 @@ std::array<Pass, 3> passesFor(const PendingEdits& edits) {
 OrFailure<std::uint64_t> runPasses(EditFiles& edit, const std::array<Pass, 3>& passes) {
   std::uint64_t substitutions = 0;
   for (const Pass& pass : passes) {
-    OrFailure<std::uint64_t> rewritten =
-        rewriteSelected(edit, pass.input, pass.output, pass.values, pass.valueTag);
+    OrFailure<std::uint64_t> rewritten = pass.run(edit);
     if (!rewritten.ok()) {
       return rewritten.failure();
     }
@@ -68,7 +97,7 @@ OrFailure<std::uint64_t> runPasses(EditFiles& edit, const std::array<Pass, 3>& p
 const std::string& finishedInventoryFile(const PendingEdits& edits) {
   const std::array<Pass, 3> passes = passesFor(edits);
   for (auto pass = passes.rbegin(); pass != passes.rend(); ++pass) {
-    if (anyChosen(pass->values)) {
+    if (pass->changesAnything()) {
       return pass->output;
     }
   }

@@ -13,8 +13,9 @@ struct PendingEdits;
 const std::string& finishedInventoryFile(const PendingEdits& edits);
 
 // Writes the pending counts, blocks and items in three chained copies of level.dat (into
-// level.dat.countfinder, level.dat.USETHISONEMAN and level.dat.backup) and puts the finished one
-// in place of level.dat: replaced, unchanged when none of the chosen slots is in the world, or
-// the failure that left level.dat as it was. The working files stay until the caller removes
-// them, or the edit goes.
+// level.dat.countfinder, level.dat.USETHISONEMAN and level.dat.backup), each into the chosen
+// slot's own entry, the count pass also Damage 0 for each slot that gets a new block or item,
+// and puts the finished one in place of level.dat: replaced, unchanged when none of the chosen
+// slots is in the world, or the failure that left level.dat as it was. The working files stay
+// until the caller removes them, or the edit goes.
 EditResult writeInventoryEdits(EditFiles& edit, const PendingEdits& edits);

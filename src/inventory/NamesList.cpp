@@ -12,6 +12,9 @@ void printNamesList(const NameTable& table, std::ostream& out) {
     const auto name = table.nameOf(id);
     const bool isItem = id >= NameTable::kFirstItemId;
     out << id << (isItem ? " item " : " block ") << name;
+    if (const auto identifier = table.identifierOf(id); !identifier.empty()) {
+      out << " (" << identifier << ')';
+    }
     if (const auto typed = table.lookupName(name);
         isItem && typed && *typed < NameTable::kFirstItemId) {
       out << " (typing it gives the block)";

@@ -5,7 +5,7 @@
 
 // Slot number n, as the user sees and types it, is slot byte n + 9 in the world file.
 inline constexpr int kSlotNumberOffset = 9;
-// Slot bytes 0 to 45 can be edited: slot numbers -8 to 36 and the counts one slot byte lower.
+// Slot bytes 1 to 45 can be edited: slot numbers -8 to 36.
 inline constexpr int kSlotTableSize = 46;
 
 // The edits collected over the editor's cycles, indexed by slot byte, applied all at once when

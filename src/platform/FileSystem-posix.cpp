@@ -1,4 +1,9 @@
-// The POSIX form of FileSystem.h.
+// The POSIX form of FileSystem.h, for Linux and other Unix systems, and for the web page, built
+// with Emscripten: there the tool runs in a browser tab on the module's in-memory file system,
+// in a folder of its own that the page fills before main runs and reads back after it returns.
+// Nothing there outlives the page and no other program shares it, so the guards for
+// __EMSCRIPTEN__ leave out the syncs and the folder lock, which have nothing to do; its link
+// fails with EMLINK, as a drive without hard links does, and there is no kernel to copy in.
 
 #include <dirent.h>
 #include <errno.h>
@@ -43,12 +48,14 @@ bool notForThisFile(int error) {
   return error == EPERM || error == ENOTSUP || error == EOPNOTSUPP || error == ENOSYS;
 }
 
+#if defined(__linux__)
 // Errors that mean the kernel cannot copy between these two files at all, not that the copy
 // failed: no such call (older kernels, sandboxes), other file systems, files it can't handle.
 bool kernelCannotCopy(int error) {
   return error == ENOSYS || error == EXDEV || error == EINVAL || error == EOPNOTSUPP ||
          error == ENOTSUP || error == EBADF;
 }
+#endif
 
 // Errors that mean the file system gives files no hard links: FAT and exFAT (EPERM), a
 // name per file only (EMLINK), another file system (EXDEV).
@@ -57,11 +64,13 @@ bool noHardLinks(int error) {
          error == EOPNOTSUPP || error == ENOSYS;
 }
 
+#if !defined(__EMSCRIPTEN__)
 // Errors that mean the file system has no locks to give.
 bool noLocks(int error) {
   return error == ENOLCK || error == EOPNOTSUPP || error == ENOTSUP || error == ENOSYS ||
          error == EINVAL;
 }
+#endif
 
 }  // namespace
 
@@ -135,6 +144,26 @@ Result<std::size_t> readSome(FileHandle file, void* buffer, std::size_t size) {
   }
 }
 
+Result<std::size_t> readAt(FileHandle file, std::uint64_t offset, void* buffer, std::size_t size) {
+  char* next = static_cast<char*>(buffer);
+  std::size_t done = 0;
+  while (done < size) {
+    ssize_t got =
+        ::pread(descriptor(file), next + done, size - done, static_cast<off_t>(offset + done));
+    if (got == 0) {
+      break;
+    }
+    if (got < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      return Error{errno};
+    }
+    done += static_cast<std::size_t>(got);
+  }
+  return done;
+}
+
 Status writeAll(FileHandle file, const void* bytes, std::size_t size) {
   const char* next = static_cast<const char*>(bytes);
   while (size > 0) {
@@ -152,6 +181,12 @@ Status writeAll(FileHandle file, const void* bytes, std::size_t size) {
 }
 
 Status syncFile(FileHandle file) {
+#if defined(__EMSCRIPTEN__)
+  // Memory has no disk to reach: a file is as safe as it will get the moment it is written,
+  // and the page keeps what the run leaves once main returns. A handle that is not open is
+  // still an error, as everywhere.
+  return ::fcntl(descriptor(file), F_GETFD) < 0 ? Status(Error{errno}) : Status();
+#else
 #if defined(F_FULLFSYNC)
   // On macOS fsync reaches only the drive's cache; this reaches the medium.
   if (::fcntl(descriptor(file), F_FULLFSYNC) == 0) {
@@ -159,6 +194,7 @@ Status syncFile(FileHandle file) {
   }
 #endif
   return statusOf(::fsync(descriptor(file)));
+#endif
 }
 
 void startWriteback(FileHandle file, std::uint64_t offset, std::uint64_t length) {
@@ -273,6 +309,17 @@ Status linkFile(const std::string& existing, const std::string& newName) {
 }
 
 Status renameOver(const std::string& source, const std::string& target) {
+#if defined(__EMSCRIPTEN__)
+  // Emscripten's in-memory file system keeps the file a rename replaced in its table of names,
+  // where it comes back once the new file's name is removed. The old file goes first instead:
+  // with nothing else on the page's file system and no power to lose, no one sees the instant
+  // between. A source that is not there, or a folder at target, is refused by the rename.
+  struct stat status {};
+  if (::lstat(source.c_str(), &status) == 0 && ::lstat(target.c_str(), &status) == 0 &&
+      !S_ISDIR(status.st_mode) && ::unlink(target.c_str()) != 0) {
+    return Error{errno};
+  }
+#endif
   return statusOf(::rename(source.c_str(), target.c_str()));
 }
 
@@ -302,6 +349,10 @@ Status renameToFreeName(const std::string& source, const std::string& target) {
 }
 
 Status syncFolder(const std::string& folder) {
+#if defined(__EMSCRIPTEN__)
+  (void)folder;
+  return {};  // the in-memory file system's renames are done when the call returns
+#else
   int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) {
     return Error{errno};
@@ -314,6 +365,7 @@ Status syncFolder(const std::string& folder) {
     return {};
   }
   return synced;
+#endif
 }
 
 std::string resolveLinks(const std::string& name) {
@@ -333,6 +385,11 @@ std::string resolveLinks(const std::string& name) {
 Status lockFolder(const std::string& folder, const std::string& lockName) {
   // The lock is the folder itself, so nothing is left behind; the name is the Windows form's.
   (void)lockName;
+#if defined(__EMSCRIPTEN__)
+  // The page runs one module at a time, each on a file system of its own.
+  (void)folder;
+  return {};
+#else
   int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) {
     return Error{errno};
@@ -363,6 +420,49 @@ Status lockFolder(const std::string& folder, const std::string& lockName) {
   // system drops it when the process ends, even when it is killed.
   held.push_back(identity);
   return {};
+#endif
+}
+
+Status lockDatabaseFile(const std::string& name) {
+#if defined(__EMSCRIPTEN__)
+  // No other program shares the page's file system, so there is no game to keep out.
+  (void)name;
+  return {};
+#else
+  // fcntl locks belong to the process, and closing any descriptor of the file drops them: a
+  // file this process holds is never opened again.
+  static std::vector<std::pair<dev_t, ino_t>> held;
+  struct stat status {};
+  if (::stat(name.c_str(), &status) == 0 &&
+      std::find(held.begin(), held.end(), std::pair{status.st_dev, status.st_ino}) != held.end()) {
+    return {};
+  }
+  int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    return Error{errno};
+  }
+  if (::fstat(fd, &status) != 0) {
+    Status failed = Error{errno};
+    ::close(fd);
+    return failed;
+  }
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = 0;
+  lock.l_len = 0;  // the whole file, however long it grows
+  if (::fcntl(fd, F_SETLK, &lock) != 0) {
+    const int error = errno;
+    ::close(fd);
+    if (error == EAGAIN || error == EACCES) {
+      return Error{kDatabaseInUse};
+    }
+    return noLocks(error) ? Status() : Status(Error{error});
+  }
+  // Open until the process ends, as for lockFolder.
+  held.emplace_back(status.st_dev, status.st_ino);
+  return {};
+#endif
 }
 
 }  // namespace platform

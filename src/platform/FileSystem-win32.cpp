@@ -47,6 +47,51 @@ bool isFolder(const std::string& name) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
+// Whether another program has the file open sharing it with no one, or at least not its
+// removal: a rename over the file is then refused with ERROR_ACCESS_DENIED, the code a file
+// that may not be changed also gets.
+bool openElsewhere(const std::string& name) {
+  HANDLE handle = ::CreateFileW(wide(name).c_str(), DELETE, kShareAll, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (handle != INVALID_HANDLE_VALUE) {
+    ::CloseHandle(handle);
+    return false;
+  }
+  return ::GetLastError() == ERROR_SHARING_VIOLATION;
+}
+
+// The reason a rename of source to target failed with code, decided on the code itself: a file
+// that another program holds is told so, not as a permission denied.
+int renameFailure(DWORD code, const std::string& source, const std::string& target) {
+  if (code == ERROR_ACCESS_DENIED && isFolder(target)) {
+    return EISDIR;  // as POSIX says of a file renamed over a folder
+  }
+  if (code == ERROR_ACCESS_DENIED && (openElsewhere(target) || openElsewhere(source))) {
+    return kOpenInAnotherProgram;
+  }
+  return win32::errnoOf(code);
+}
+
+// Renames with MoveFileExW, trying again for about a second while another program holds one of
+// the files: virus scanners, indexers and cloud sync open a file that was just written for a
+// moment, without sharing it.
+Status moveFile(const std::string& source, const std::string& target, DWORD flags) {
+  constexpr int kTries = 8;
+  constexpr DWORD kPauseStepMs = 25;  // 25 ms more before each try: 0.9 s in all
+  int failure = 0;
+  for (int attempt = 1; attempt <= kTries; ++attempt) {
+    if (::MoveFileExW(wide(source).c_str(), wide(target).c_str(), flags)) {
+      return {};
+    }
+    failure = renameFailure(::GetLastError(), source, target);
+    if (failure != kOpenInAnotherProgram || attempt == kTries) {
+      break;
+    }
+    ::Sleep(kPauseStepMs * static_cast<DWORD>(attempt));
+  }
+  return Error{failure};
+}
+
 }  // namespace
 
 Result<FileKind> kindOf(const std::string& name) {
@@ -73,7 +118,12 @@ Result<std::vector<std::string>> namesIn(const std::string& folder) {
   WIN32_FIND_DATAW found{};
   HANDLE search = ::FindFirstFileW(wide(folder + "\\*").c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) {
-    return Error{lastError()};
+    const DWORD code = ::GetLastError();
+    // Windows calls a file searched as a folder an invalid name; POSIX says what it is.
+    if (Result<FileKind> kind = kindOf(folder); kind.ok() && kind.value() != FileKind::folder) {
+      return Error{ENOTDIR};
+    }
+    return Error{win32::errnoOf(code)};
   }
   std::vector<std::string> names;
   do {
@@ -118,6 +168,33 @@ Result<std::size_t> readSome(FileHandle file, void* buffer, std::size_t size) {
     return Error{win32::errnoOf(code)};
   }
   return std::size_t{got};
+}
+
+Result<std::size_t> readAt(FileHandle file, std::uint64_t offset, void* buffer, std::size_t size) {
+  char* next = static_cast<char*>(buffer);
+  std::size_t done = 0;
+  while (done < size) {
+    // On a handle opened for plain reads the offset goes in an OVERLAPPED and the read still
+    // waits for its bytes; it moves the handle's position too.
+    OVERLAPPED at{};
+    const std::uint64_t from = offset + done;
+    at.Offset = static_cast<DWORD>(from);
+    at.OffsetHigh = static_cast<DWORD>(from >> 32);
+    DWORD got = 0;
+    if (!::ReadFile(handleOf(file), next + done,
+                    static_cast<DWORD>(std::min(size - done, kMaxTransfer)), &got, &at)) {
+      DWORD code = ::GetLastError();
+      if (code == ERROR_HANDLE_EOF) {
+        break;
+      }
+      return Error{win32::errnoOf(code)};
+    }
+    if (got == 0) {
+      break;
+    }
+    done += got;
+  }
+  return done;
 }
 
 Status writeAll(FileHandle file, const void* bytes, std::size_t size) {
@@ -230,14 +307,12 @@ Status linkFile(const std::string& existing, const std::string& newName) {
 
 Status renameOver(const std::string& source, const std::string& target) {
   // The C library's rename refuses an existing target here; this replaces it in one step.
-  return statusOf(::MoveFileExW(wide(source).c_str(), wide(target).c_str(),
-                                MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
+  return moveFile(source, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
 }
 
 Status renameToFreeName(const std::string& source, const std::string& target) {
   // Without MOVEFILE_REPLACE_EXISTING a taken name is refused.
-  return statusOf(
-      ::MoveFileExW(wide(source).c_str(), wide(target).c_str(), MOVEFILE_WRITE_THROUGH));
+  return moveFile(source, target, MOVEFILE_WRITE_THROUGH);
 }
 
 Status syncFolder(const std::string& folder) {
@@ -268,6 +343,34 @@ Status lockFolder(const std::string& folder, const std::string& lockName) {
   if (handle == INVALID_HANDLE_VALUE) {
     DWORD code = ::GetLastError();
     return Error{code == ERROR_SHARING_VIOLATION ? kFolderInUse : win32::errnoOf(code)};
+  }
+  held.push_back(identity);
+  return {};
+}
+
+Status lockDatabaseFile(const std::string& name) {
+  // As LevelDB's Windows form takes it: opened for reading and writing, shared only for
+  // reading, so that a second opener for writing is refused, and locked whole. The handle
+  // stays open until the process ends, when the system drops the lock; the file stays.
+  static std::vector<std::wstring> held;
+  wchar_t full[MAX_PATH];
+  DWORD length = ::GetFullPathNameW(wide(name).c_str(), MAX_PATH, full, nullptr);
+  const std::wstring identity = length > 0 && length < MAX_PATH ? full : wide(name);
+  if (std::find(held.begin(), held.end(), identity) != held.end()) {
+    return {};
+  }
+  HANDLE handle = ::CreateFileW(identity.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
+                                nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    DWORD code = ::GetLastError();
+    return Error{code == ERROR_SHARING_VIOLATION ? kDatabaseInUse : win32::errnoOf(code)};
+  }
+  OVERLAPPED whole{};
+  if (!::LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD,
+                    MAXDWORD, &whole)) {
+    DWORD code = ::GetLastError();
+    ::CloseHandle(handle);
+    return Error{code == ERROR_LOCK_VIOLATION ? kDatabaseInUse : win32::errnoOf(code)};
   }
   held.push_back(identity);
   return {};

@@ -8,11 +8,12 @@
 #include "platform/Result.h"
 
 // The file system calls the tool makes, in the forms it needs: what a name is and which names a
-// folder holds, files opened and created exactly so, reads, writes, syncs and positions, a file's
-// mode and owner, copies in the kernel, hard links, removing files, renaming them (over a file
-// in one step, or only to a free name), and the folder lock. One form per system:
-// FileSystem-posix.cpp, FileSystem-win32.cpp and FileSystem-web.cpp (the web page's in-memory
-// file system) each give every function.
+// folder holds, files opened and created exactly so, reads (in turn or at an offset), writes,
+// syncs and positions, a file's mode and owner, copies in the kernel, hard links, removing files,
+// renaming them (over a file in one step, or only to a free name), the folder lock and the
+// database's lock. One form per system: FileSystem-posix.cpp (Linux, other Unix systems and, with
+// guards, the web page's in-memory file system) and FileSystem-win32.cpp mirror each other
+// function for function.
 namespace platform {
 
 // An open file of the system: a descriptor on POSIX, a HANDLE on Windows.
@@ -39,6 +40,11 @@ Result<FileHandle> createNew(const std::string& name);
 
 // Reads up to size bytes: how many it read, 0 at the end of the file.
 Result<std::size_t> readSome(FileHandle file, void* buffer, std::size_t size);
+
+// Reads up to size bytes from offset on: how many it read, fewer only where the file ends. For
+// files read only this way: the position readSome reads from is left where it was on POSIX but
+// not on Windows.
+Result<std::size_t> readAt(FileHandle file, std::uint64_t offset, void* buffer, std::size_t size);
 
 // Writes all of bytes, going on after a write that took only part of them.
 Status writeAll(FileHandle file, const void* bytes, std::size_t size);
@@ -110,5 +116,13 @@ std::string resolveLinks(const std::string& name);
 // process already holds is held, and a file system that has no locks gives no error: there is
 // nothing better to do there than go on without one.
 Status lockFolder(const std::string& folder, const std::string& lockName);
+
+// Takes the lock a LevelDB database takes on its lock file, name (db/LOCK), held until the
+// process ends however it ends: on POSIX an fcntl write lock on the whole file, on Windows the
+// file opened for reading and writing, shared only for reading, and locked whole, both as
+// LevelDB's own forms take it. The file is made when missing, as LevelDB makes it, and stays.
+// kDatabaseInUse: another process holds it (the game has the world open). A file this process
+// already holds is held, and a file system that has no locks gives no error, as for lockFolder.
+Status lockDatabaseFile(const std::string& name);
 
 }  // namespace platform

@@ -1,7 +1,7 @@
 #pragma once
 
 // The terminal and the process around the tool. One form per system: Terminal-posix.cpp,
-// Terminal-win32.cpp and Terminal-web.cpp (the web page) each give every function.
+// Terminal-win32.cpp and Terminal-web.cpp mirror each other function for function.
 namespace platform {
 
 // Clears the terminal's screen, where standard output is one.

@@ -43,6 +43,7 @@ ByteStream::ByteStream(ByteStream&& other) noexcept
       next_(std::exchange(other.next_, nullptr)),
       end_(std::exchange(other.end_, nullptr)),
       error_(other.error_),
+      syncFailed_(other.syncFailed_),
       writebackAsWritten_(other.writebackAsWritten_),
       written_(other.written_),
       writebackStart_(other.writebackStart_) {}
@@ -58,6 +59,7 @@ ByteStream& ByteStream::operator=(ByteStream&& other) noexcept {
     next_ = std::exchange(other.next_, nullptr);
     end_ = std::exchange(other.end_, nullptr);
     error_ = other.error_;
+    syncFailed_ = other.syncFailed_;
     writebackAsWritten_ = other.writebackAsWritten_;
     written_ = other.written_;
     writebackStart_ = other.writebackStart_;
@@ -111,6 +113,26 @@ void ByteStream::flushBuffer() {
   next_ = buffer_.get();
 }
 
+void ByteStream::overwrite(std::uint64_t position, std::span<const std::uint8_t> bytes) {
+  assert(mode_ == Mode::write && position + bytes.size() <= this->position());
+  if (position >= written_) {
+    std::memcpy(buffer_.get() + (position - written_), bytes.data(), bytes.size());
+    return;
+  }
+  // Some of them are in the file already: the buffer goes first, so that the file ends where
+  // the stream does, and the stream's next bytes follow there.
+  flushBuffer();
+  if (error_ == 0) {
+    recordFailure(platform::moveTo(file_, position));
+  }
+  if (error_ == 0) {
+    recordFailure(platform::writeAll(file_, bytes.data(), bytes.size()));
+  }
+  if (error_ == 0) {
+    recordFailure(platform::moveTo(file_, written_));
+  }
+}
+
 void ByteStream::countWritten(std::uint64_t count) {
   written_ += count;
   if (writebackAsWritten_ && written_ - writebackStart_ >= kWritebackStep) {
@@ -136,12 +158,16 @@ void ByteStream::syncToDisk() {
   flushBuffer();
   if (error_ == 0) {
     recordFailure(platform::syncFile(file_));
+    syncFailed_ = error_ != 0;
   }
 }
 
 FileOutcome ByteStream::outcome() const {
   if (error_ == 0) {
     return FileOutcome::ok();
+  }
+  if (syncFailed_) {
+    return FileOutcome::failure(FileOutcome::Problem::cannotSync, name_, error_);
   }
   return FileOutcome::failure(
       mode_ == Mode::read ? FileOutcome::Problem::readFailed : FileOutcome::Problem::writeFailed,

@@ -75,6 +75,15 @@ class ByteStream {
     }
   }
 
+  // Writing: the bytes written so far, which is where the next one goes.
+  std::uint64_t position() const {
+    return written_ + static_cast<std::uint64_t>(next_ - buffer_.get());
+  }
+  // Writing: puts bytes in place of those written at position, which must all have been written.
+  // Those still in the buffer change there; those handed to the system are written again at
+  // their place in the file, and the stream goes on at its end.
+  void overwrite(std::uint64_t position, std::span<const std::uint8_t> bytes);
+
   // For a file that will be synced: have the system start writing it out every so often
   // while it is written, so that the sync at the end has less left to wait for.
   void startWritebackAsWritten() { writebackAsWritten_ = true; }
@@ -126,6 +135,7 @@ class ByteStream {
   std::uint8_t* next_ = nullptr;
   std::uint8_t* end_ = nullptr;  // reading: end of valid data; writing: end of the buffer
   int error_ = 0;                // the first failed call's error number
+  bool syncFailed_ = false;      // that call was the sync, not a write
   bool writebackAsWritten_ = false;
   std::uint64_t written_ = 0;         // bytes handed to the system
   std::uint64_t writebackStart_ = 0;  // where the next writeback hint starts

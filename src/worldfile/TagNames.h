@@ -73,6 +73,8 @@ inline constexpr TagField kSpawnY{"SpawnY", kIntegers};
 inline constexpr TagField kSpawnZ{"SpawnZ", kIntegers};
 inline constexpr TagField kSlot{"Slot", kIntegers};
 inline constexpr TagField kCount{"Count", kIntegers};
+// An item's variant: a colour of wool, the wear of a tool.
+inline constexpr TagField kDamage{"Damage", kIntegers};
 // An id is never a byte: the item ids start at 256.
 inline constexpr TagField kId{"id", {tagtype::kShort, tagtype::kInt, tagtype::kLong}};
 

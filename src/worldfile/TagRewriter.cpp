@@ -102,3 +102,48 @@ OrFailure<std::uint64_t> rewriteSelected(EditFiles& files, const std::string& in
     return substitutions;
   });
 }
+
+OrFailure<std::uint64_t> rewriteBeforeSlots(EditFiles& files, const std::string& input,
+                                            const std::string& output,
+                                            const std::array<FieldBeforeSlot, 2>& fields) {
+  assert(fields[0].field.types.integersOnly() && fields[1].field.types.integersOnly());
+  if (!anyChosen(fields[0].newValues) && !anyChosen(fields[1].newValues)) {
+    FileOutcome copied = files.copyPass(input, output);
+    return copied.isOk() ? OrFailure<std::uint64_t>(std::uint64_t{0})
+                         : OrFailure<std::uint64_t>(copied);
+  }
+  return countedPass(files, input, output, [&](ByteStream& in, ByteStream& out) {
+    // Every whole tag of the three is searched for all the time: a "Slot" tag ends what the
+    // fields' tags before it can belong to.
+    constexpr std::size_t kSlotTag = 0;
+    TagMatcher matcher({tags::kSlot, fields[0].field, fields[1].field});
+    struct Written {
+      std::uint64_t position;  // in the output
+      std::size_t width;
+    };
+    std::array<std::optional<Written>, 2> lastTags;  // since the last "Slot" tag
+    std::uint64_t substitutions = 0;
+    while (readPastTag(in, matcher, &out)) {
+      const std::size_t found = matcher.field();
+      const Written value{out.position(), tagtype::integerWidth(matcher.type())};
+      const std::optional<std::int64_t> read = readInteger(in, matcher, &out);
+      if (!read) {
+        break;
+      }
+      if (found != kSlotTag) {
+        lastTags[found - 1] = value;
+        continue;
+      }
+      for (std::size_t field = 0; field < fields.size(); ++field) {
+        const NewValue* chosen = chosenFor(fields[field].newValues, *read);
+        if (chosen != nullptr && lastTags[field]) {
+          const std::array<std::uint8_t, 8> bytes = integerBytes(**chosen);
+          out.overwrite(lastTags[field]->position, std::span(bytes).first(lastTags[field]->width));
+          ++substitutions;
+        }
+        lastTags[field].reset();
+      }
+    }
+    return substitutions;
+  });
+}

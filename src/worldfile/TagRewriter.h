@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -42,3 +43,22 @@ OrFailure<std::uint64_t> rewriteSelected(EditFiles& files, const std::string& in
                                          const std::string& output,
                                          std::span<const NewValue> newValues,
                                          const TagField& valueField);
+
+// A field of the tags that stand in an inventory entry before its "Slot" tag, such as "Count",
+// and the new value each chosen slot gives it: newValues as for rewriteSelected.
+struct FieldBeforeSlot {
+  TagField field;  // an integer field
+  std::span<const NewValue> newValues;
+};
+
+// Copies input into output, a new file of the edit; at each whole "Slot" tag whose value is
+// chosen for one of the fields, the value of that field's last whole tag before it, with no
+// other whole "Slot" tag between them, becomes the slot's new value, in that tag's width. A
+// chosen slot with no such tag changes nothing. Every tag's value is copied unsearched. Gives
+// the number of values replaced. With no slot chosen nothing is read, as for rewriteSelected.
+// The "Slot" tag comes after the value it chooses: that value is written over in the output's
+// buffer, or in the file where it was handed to the system already, so the pass holds no more
+// than its buffers whatever stands between the two.
+OrFailure<std::uint64_t> rewriteBeforeSlots(EditFiles& files, const std::string& input,
+                                            const std::string& output,
+                                            const std::array<FieldBeforeSlot, 2>& fields);

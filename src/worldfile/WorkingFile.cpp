@@ -83,6 +83,14 @@ FileOutcome WorkingFile::renameOver(const std::string& target, const std::string
   return FileOutcome::ok();
 }
 
+FileOutcome WorkingFile::renameToFreeName(const std::string& target) {
+  if (platform::Status renamed = platform::renameToFreeName(name_, target); !renamed.ok()) {
+    return FileOutcome::failure(FileOutcome::Problem::cannotRename, name_, renamed.error());
+  }
+  keep();
+  return FileOutcome::ok();
+}
+
 void WorkingFile::keep() {
   made_ = false;
   cleanup_.reset();

@@ -36,6 +36,9 @@ class WorkingFile {
 
   // Renames the file over target; it is then target, and no longer this one's.
   FileOutcome renameOver(const std::string& target, const std::string& targetShownAs);
+  // Gives the file the name target, which must be free (EEXIST, with nothing renamed, when it
+  // is not); it is then target, and no longer this one's.
+  FileOutcome renameToFreeName(const std::string& target);
   // The file stays where it is, no longer removed by an interrupt or by this one's end.
   void keep();
   // Removes the file now.

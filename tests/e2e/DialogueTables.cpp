@@ -8,6 +8,7 @@ std::vector<DialogueTable> allDialogueTables() {
       {"InventoryEdits", inventoryEditDialogues()},
       {"InventoryRefusals", inventoryRefusalDialogues()},
       {"InventoryFailedPasses", inventoryFailedPassDialogues()},
+      {"InventoryEntries", inventoryEntryDialogues()},
       {"MissingFields", missingFieldDialogues()},
       {"NotAWorld", notAWorldDialogues()},
       {"EarlierCopies", earlierCopyDialogues()},

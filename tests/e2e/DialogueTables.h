@@ -13,6 +13,7 @@ std::vector<Dialogue> gameModeDialogues();
 std::vector<Dialogue> inventoryEditDialogues();
 std::vector<Dialogue> inventoryRefusalDialogues();
 std::vector<Dialogue> inventoryFailedPassDialogues();
+std::vector<Dialogue> inventoryEntryDialogues();
 std::vector<Dialogue> missingFieldDialogues();
 std::vector<Dialogue> notAWorldDialogues();
 std::vector<Dialogue> earlierCopyDialogues();

@@ -17,6 +17,8 @@ INSTANTIATE_TEST_SUITE_P(InventoryRefusals, DialogueTest,
                          ::testing::ValuesIn(inventoryRefusalDialogues()), DialogueName());
 INSTANTIATE_TEST_SUITE_P(InventoryFailedPasses, DialogueTest,
                          ::testing::ValuesIn(inventoryFailedPassDialogues()), DialogueName());
+INSTANTIATE_TEST_SUITE_P(InventoryEntries, DialogueTest,
+                         ::testing::ValuesIn(inventoryEntryDialogues()), DialogueName());
 INSTANTIATE_TEST_SUITE_P(MissingFields, DialogueTest, ::testing::ValuesIn(missingFieldDialogues()),
                          DialogueName());
 INSTANTIATE_TEST_SUITE_P(NotAWorld, DialogueTest, ::testing::ValuesIn(notAWorldDialogues()),

@@ -5,6 +5,7 @@
 #include "SampleWorld.h"
 #include "TagBuilder.h"
 #include "Transcript.h"
+#include "WorldEdits.h"
 
 using namespace transcript;
 using namespace std::string_literals;
@@ -72,16 +73,12 @@ std::string upToEditor(const Bytes& world, const std::string& levelName = "My Wo
   return upToMenu(lines);
 }
 
-// The default world with some inventory entries changed: {slot byte, id, count}.
+// The default world with some inventory entries changed: {slot byte, id, count}, each in its
+// plain form (Damage 0).
 Bytes defaultWorldWith(std::initializer_list<InventoryEntry> changes,
                        SampleWorldOptions options = {}) {
   for (const InventoryEntry& change : changes) {
-    for (InventoryEntry& entry : options.inventory) {
-      if (entry.slot == change.slot) {
-        entry.id = change.id;
-        entry.count = change.count;
-      }
-    }
+    options = withEntry(options, change.slot, change.id, change.count);
   }
   return makeSampleWorld(options);
 }
@@ -108,11 +105,11 @@ std::vector<Dialogue> inventoryEditDialogues() {
       {"HiddenSlotMinusOne", world, "x n -1 Torch 9 yes x",
        start + cycle(kDefaultListing) + kInventoryDone,
        worldAndCopy(defaultWorldWith({{8, 50, 9}}), world)},
-      // 36 picks slot byte 45, which no entry has, and its count goes after slot byte 44,
-      // where no "Count" follows: nothing is found to change.
+      // 36 picks slot byte 45, which no entry has: nothing is found to change.
       {"SlotThirtySixIsNotInThisWorld", world, "x n 36 Stone 3 yes x",
        start + cycle(kDefaultListing) + kNoChosenSlot, worldAndCopy(world, world)},
-      // -8 picks slot byte 1, the lowest the editor takes; its count goes after slot byte 0.
+      // -8 picks slot byte 1, the lowest the editor takes. Its entry holds an IronPickaxe worn
+      // by 3 (Damage 3): the Dirt that takes its place is plain Dirt.
       {"LowestSlotMinus8", world, "x n -8 Dirt 7 yes x",
        start + cycle(kDefaultListing) + kInventoryDone,
        worldAndCopy(defaultWorldWith({{1, 3, 7}}), world)},
@@ -143,8 +140,8 @@ std::vector<Dialogue> inventoryEditDialogues() {
                          worldAndCopy(defaultWorldWith({{10, 20, 20}}, options), creative)});
   }
   {
-    // Entries for slot bytes 0 to 5 only: the chosen slot byte 29 and the count's byte 28
-    // occur nowhere, so the world comes out byte for byte identical.
+    // Entries for slot bytes 0 to 5 only: the chosen slot byte 29 occurs nowhere, so the world
+    // comes out byte for byte identical.
     const Bytes small = makeSampleWorld(
         {.inventory = {{0, 1, 1}, {1, 2, 2}, {2, 3, 3}, {3, 4, 4}, {4, 5, 5}, {5, 6, 6}}});
     dialogues.push_back({"WorldWithoutTheChosenSlotIsLeftAlone", small, "x n 20 Diamond 5 yes x",
@@ -152,8 +149,7 @@ std::vector<Dialogue> inventoryEditDialogues() {
                          worldAndCopy(small, small)});
   }
   {
-    // A world with an entry for slot byte 45 as well: slot 36 picks it, and its count goes
-    // after slot byte 44, into that entry's own "Count".
+    // A world with an entry for slot byte 45 as well: slot 36 picks it.
     SampleWorldOptions options;
     options.inventory.push_back({45, 4, 16});
     const Bytes withSlot45 = makeSampleWorld(options);
@@ -233,8 +229,10 @@ std::vector<Dialogue> inventoryRefusalDialogues() {
   };
 }
 
-// Worlds that end inside a tag make one pass's output longer than the world, so a file-size
-// limit of the world's size stops exactly that pass.
+// Worlds that end inside an id make that pass's output longer than the world, so a file-size
+// limit of the world's size stops exactly that pass. The count pass only writes over whole
+// values, so no world makes it outgrow the world (a folder at its file's name stops it:
+// WorkingFileNameDialogues).
 std::vector<Dialogue> inventoryFailedPassDialogues() {
   const std::string kCutId = "Slot 0 has an unknown item (the file ends here)\n";
   struct Case {
@@ -245,8 +243,6 @@ std::vector<Dialogue> inventoryFailedPassDialogues() {
     std::string failedFile;
   };
   const std::vector<Case> cases = {
-      {"CountPassFails", TagBuilder().byteTag("Slot", 8).head(TagBuilder::kByte, "Count"),
-       "x n 0 Apple 5 yes x", "", "level.dat.countfinder"},
       {"BlockPassFails", TagBuilder().byteTag("Slot", 9).head(TagBuilder::kShort, "id"),
        "x n 0 Stone 0 yes x", kCutId, "level.dat.USETHISONEMAN"},
       {"ItemPassFails", TagBuilder().byteTag("Slot", 9).head(TagBuilder::kShort, "id"),

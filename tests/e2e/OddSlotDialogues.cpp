@@ -14,8 +14,8 @@ using namespace transcript;
 
 namespace {
 
-// In file order. Each entry's "Count" stands before its "Slot", so the count chosen for slot
-// number n, which goes after slot byte n + 8, lands in the entry that follows that one.
+// In file order: slot bytes 9 and 45 each follow an entry with a slot byte the tables do not
+// have, or have out of order.
 SampleWorldOptions oddSlots(int id9, int count9, int id45, int count45) {
   return {.inventory = {{8, 3, 4},
                         {9, id9, count9},

@@ -16,8 +16,7 @@ using namespace transcript;
 
 namespace {
 
-// Two inventory entries: slot number 5 (slot byte 14) holds Gravel, and the "Count" after
-// slot byte 13 is that entry's.
+// Two inventory entries: slot number 5 (slot byte 14) holds Gravel.
 const SampleWorldOptions kWorld = {.inventory = {{13, 3, 5}, {14, 13, 9}}};
 const std::string kListing = "Slot 4 has Dirt\nSlot 5 has Gravel\n";
 

@@ -4,6 +4,8 @@
 
 #include <map>
 #include <optional>
+#include <regex>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -146,6 +148,99 @@ TEST(NameTableTest, EveryNameLooksUpToItsOwnIdExceptSharedItems) {
     ++checked;
   }
   EXPECT_EQ(checked, 204);
+}
+
+TEST(NameTableTest, EveryIdHasTheGamesIdentifierOfTodayOrNone) {
+  const std::map<int, std::string> identifiers = identifiersById();
+  ASSERT_EQ(identifiers.size(), 197u);
+  const NameTable table;
+  for (int id = 0; id < NameTable::kSize; ++id) {
+    const auto expected = identifiers.find(id);
+    EXPECT_EQ(table.identifierOf(id), expected == identifiers.end() ? "" : expected->second)
+        << "id " << id;
+  }
+  EXPECT_EQ(table.identifierOf(-1), "");
+  EXPECT_EQ(table.identifierOf(NameTable::kSize), "");
+}
+
+// An identifier is lower case letters, digits and "_", and stands for one name, so that a
+// record's item names back to one: a block and an item of the same name may share it, and the
+// cake as it is put down (CakeBlock) is the Cake.
+TEST(NameTableTest, EveryIdentifierHasTheFormAndStandsForOneName) {
+  const std::regex form("[a-z0-9]+(_[a-z0-9]+)*");
+  const NameTable table;
+  std::map<std::string_view, std::set<std::string_view>> namesOf;
+  for (int id = 0; id < NameTable::kSize; ++id) {
+    const std::string_view identifier = table.identifierOf(id);
+    if (identifier.empty()) {
+      continue;
+    }
+    EXPECT_TRUE(std::regex_match(std::string(identifier), form)) << identifier;
+    namesOf[identifier].insert(table.nameOf(id));
+  }
+  for (const auto& [identifier, names] : namesOf) {
+    if (identifier == "cake") {
+      EXPECT_EQ(names, (std::set<std::string_view>{"Cake", "CakeBlock"}));
+    } else {
+      EXPECT_EQ(names.size(), 1u) << identifier;
+    }
+  }
+}
+
+TEST(NameTableTest, TypedNamesGiveTheirIdentifierWhereTheGameStillHasIt) {
+  const struct {
+    std::string_view name;
+    std::optional<std::string_view> identifier;
+  } cases[] = {
+      {"Stone", "stone"},
+      {"NOTHING", "air"},
+      {"Wool", "white_wool"},
+      {"IronShovel", "iron_shovel"},
+      // Shared names give the block's.
+      {"Melon", "melon_block"},
+      {"Clay", "clay"},
+      {"Seeds", "wheat_seeds"},
+      // Gone from the game.
+      {"SpawnEgg", std::nullopt},
+      {"CyanFlower", std::nullopt},
+      {".name", std::nullopt},
+      // No name at all.
+      {"stone", std::nullopt},
+      {"NO DATA", std::nullopt},
+      {"", std::nullopt},
+  };
+  const NameTable table;
+  for (const auto& c : cases) {
+    EXPECT_EQ(table.identifierFor(c.name), c.identifier) << c.name;
+    EXPECT_EQ(table.isInGame(c.name), c.identifier.has_value()) << c.name;
+  }
+}
+
+TEST(NameTableTest, IdentifiersGiveBackTheNameOfWhatAnInventoryHolds) {
+  const NameTable table;
+  int checked = 0;
+  for (int id = 0; id < NameTable::kSize; ++id) {
+    const std::string_view identifier = table.identifierOf(id);
+    if (identifier.empty()) {
+      continue;
+    }
+    const std::optional<int> found = table.lookupIdentifier(identifier);
+    ASSERT_TRUE(found) << identifier;
+    EXPECT_EQ(table.nameOf(*found), id == 92 ? "Cake" : table.nameOf(id)) << identifier;
+    ++checked;
+  }
+  EXPECT_EQ(checked, 197);
+  const struct {
+    std::string_view identifier;
+    std::optional<int> id;
+  } cases[] = {
+      {"cake", 354},      {"bed", 355}, {"melon_slice", 360},    {"melon_block", 103},
+      {"clay_ball", 337}, {"air", 0},   {"Stone", std::nullopt}, {"zorv:stone", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(table.lookupIdentifier(c.identifier), c.id) << c.identifier;
+  }
 }
 
 }  // namespace

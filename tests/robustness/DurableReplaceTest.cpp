@@ -35,7 +35,7 @@ std::vector<TracedCall> traceRun(const std::optional<Bytes>& world, const std::s
   if (world) {
     folder.write("level.dat", *world);
   }
-  return traceCalls(folder.path(), input, tracedCalls(), nullptr, injections);
+  return traceCalls(folder.path(), input, tracedCalls(), nullptr, {}, injections);
 }
 
 // Where the last write to any of the files is among calls[0, before), or nullopt.

@@ -199,11 +199,15 @@ ExpectedEnd expectedEnd(const std::vector<TracedCall>& calls, std::size_t at,
     }
     case Use::output: {
       // Without the world's mode and owner a new file is not the file asked for: it is not made.
+      // A failed sync is told as one: the bytes were written, the disk did not take them.
       const bool making = isOpen || call.name == "fchmod" || call.name == "fchown";
+      const std::string verb = making                           ? "create"
+                               : isOneOf(call.name, kSyncCalls) ? "sync"
+                                                                : "write";
       std::vector<std::string> said;
       for (const std::string& name :
            making ? std::vector<std::string>{call.file} : namesOf(calls, call.file)) {
-        said.push_back(couldNot(making ? "create" : "write", name, kind.reason));
+        said.push_back(couldNot(verb, name, kind.reason));
       }
       ExpectedEnd end = ExpectedEnd::failure(said);
       end.mayStopAtLoad = atLoad;

@@ -200,8 +200,10 @@ const std::vector<LimitCase> kLimitCases = {
     {"HealthEditOutgrowsTheLimit", "Health", WorldCut{"", "Health"}, 0, false, "levelhealth.dat"},
     {"GameModeEditOutgrowsTheLimit", "GameMode", WorldCut{"", "GameType"}, 0, false,
      "level.dat.gametypechanger"},
-    {"CountPassOutgrowsTheLimit", "InventoryTwoCycles",
-     WorldCut{std::string("Slot\x0d", 5), "Count"}, 0, false, "level.dat.countfinder"},
+    // The count pass only writes over whole values, so the block pass is the first an
+    // inventory world can make outgrow it.
+    {"BlockPassOutgrowsTheLimit", "InventoryTwoCycles", WorldCut{std::string("Slot\x0e", 5), "id"},
+     0, false, "level.dat.USETHISONEMAN"},
 };
 
 class FileSizeLimitTest : public ::testing::TestWithParam<LimitCase> {};

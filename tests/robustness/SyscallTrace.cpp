@@ -102,6 +102,7 @@ bool isOneOf(const std::string& name, const std::vector<std::string>& names) {
 
 std::vector<TracedCall> traceCalls(const std::filesystem::path& folder, const std::string& input,
                                    const std::vector<std::string>& syscalls, std::string* output,
+                                   const RunOptions& base,
                                    const std::vector<Injection>& injections) {
   // Opens are always traced: they tell which file a descriptor stands for.
   std::string traced = "?open,?openat";
@@ -113,7 +114,7 @@ std::vector<TracedCall> traceCalls(const std::filesystem::path& folder, const st
   }
   ScratchFolder logFolder;
   const std::string log = (logFolder.path() / "calls").string();
-  RunOptions options;
+  RunOptions options = base;
   options.wrapper = {"setarch", "-R", "strace", "-qq", "-o", log, "-e", "trace=" + traced};
   for (const Injection& injection : injections) {
     options.wrapper.insert(options.wrapper.end(), {"-e", injectOption(injection)});

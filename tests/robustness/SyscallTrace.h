@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "ToolRun.h"
+
 // Running the tool under strace: listing the system calls it makes, and making one of them
 // kill it or fail.
 //
@@ -70,10 +72,11 @@ struct Injection {
 // Runs the tool in folder with input under strace and lists its calls to the named system
 // calls, in order. Only the tool itself is traced, not the children that clear the screen.
 // Names the system does not have are left out. output, when given, gets what the run printed.
-// The injections are made in the traced run, and their calls are listed as they came out.
+// base holds the run's other options (its wrapper is strace's). The injections are made in the
+// traced run, and their calls are listed as they came out.
 std::vector<TracedCall> traceCalls(const std::filesystem::path& folder, const std::string& input,
                                    const std::vector<std::string>& syscalls,
-                                   std::string* output = nullptr,
+                                   std::string* output = nullptr, const RunOptions& base = {},
                                    const std::vector<Injection>& injections = {});
 
 // The names each kind of call may go by in the C library.

@@ -35,7 +35,7 @@ inline const std::string kUsage =
     "  -h, --help       print this help and exit\n"
     "      --version    print the version and exit\n"
     "      --names      list the block and item names you can type, with their\n"
-    "                   ids, and exit\n"
+    "                   ids and the game's identifiers of today, and exit\n"
     "\n"
     "Exit status: 0 after an edit, 1 when level.dat is unchanged because of the\n"
     "answers or the world, 2 when a file failed or there is no level.dat.\n"

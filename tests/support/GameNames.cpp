@@ -1,228 +1,259 @@
 #include "GameNames.h"
 
 #include <sstream>
+#include <vector>
 
 namespace {
 
 // The game's ids and the names users type for them, one per line, written out from the list of
-// names the tool has always shown (its own spellings, such as "Jacko'Lantern" and ".name").
+// names the tool has always shown (its own spellings, such as "Jacko'Lantern" and ".name"), each
+// with the game's identifier today of its block or item where it still has one.
 constexpr std::string_view kNamesById = R"(
-0 NOTHING
-1 Stone
-2 Grass
-3 Dirt
-4 Cobblestone
-5 WoodenPlank
-6 Sapling
-7 Bedrock
-8 Water
-9 StationaryWater
-10 Lava
-11 StationaryLava
-12 Sand
-13 Gravel
-14 GoldOre
-15 IronOre
-16 CoalOre
-17 Wood
-18 Leaves
-19 Sponge
-20 Glass
-21 LapisLazuliOre
-22 LapisLazuliBlock
-24 Sandstone
-26 Bed
-27 PoweredRail
-30 Cobweb
-31 TallGrass
-32 DeadBush
-35 Wool
-37 YellowFlower
+0 NOTHING air
+1 Stone stone
+2 Grass grass_block
+3 Dirt dirt
+4 Cobblestone cobblestone
+5 WoodenPlank oak_planks
+6 Sapling oak_sapling
+7 Bedrock bedrock
+8 Water flowing_water
+9 StationaryWater water
+10 Lava flowing_lava
+11 StationaryLava lava
+12 Sand sand
+13 Gravel gravel
+14 GoldOre gold_ore
+15 IronOre iron_ore
+16 CoalOre coal_ore
+17 Wood oak_log
+18 Leaves oak_leaves
+19 Sponge sponge
+20 Glass glass
+21 LapisLazuliOre lapis_ore
+22 LapisLazuliBlock lapis_block
+24 Sandstone sandstone
+26 Bed bed
+27 PoweredRail golden_rail
+30 Cobweb web
+31 TallGrass short_grass
+32 DeadBush deadbush
+35 Wool white_wool
+37 YellowFlower dandelion
 38 CyanFlower
-39 BrownMushroom
-40 RedMushroom
-41 GoldBlock
-42 IronBlock
-43 DoubleStoneSlab
-44 StoneSlab
-45 BrickBlock
-46 TNT
-47 Bookshelf
-48 MossStone
-49 Obsidian
-50 Torch
-51 Fire
-53 WoodenStairs
-54 Chest
-56 DiamondOre
-57 DiamondBlock
-58 CraftingTable
-59 Seeds
-60 Farmland
-61 Furnace
-62 BurningFurnace
-63 SignPost
-64 WoodenDoor
-65 Ladder
-66 Rail
-67 CobblestoneStairs
-68 WallSign
-71 IronDoor
-73 RedstoneOre
-74 GlowingRedstoneOre
-78 Snow
-79 Ice
-80 SnowBlock
-81 Cactus
-82 Clay
-83 SugarCane
-85 Fence
-86 Pumpkin
-87 Netherrack
-89 Glowstone
-91 Jacko'Lantern
-92 CakeBlock
-95 InvisibleBedrock
-98 StoneBrick
-101 IronBars
-102 GlassPane
-103 Melon
-104 PumpkinStem
-105 MelonStem
-107 FenceGate
-108 BrickStairs
-109 StoneBrickStairs
-112 NetherBrick
-114 NetherBrickStairs
-128 SandstoneStairs
-134 SpruceWoodStairs
-135 BirchWoodStairs
-136 JungleWoodStairs
-139 CobblestoneWall
-141 Carrots
-142 Potato
-155 BlockOfQuartz
-156 QuartzStairs
+39 BrownMushroom brown_mushroom
+40 RedMushroom red_mushroom
+41 GoldBlock gold_block
+42 IronBlock iron_block
+43 DoubleStoneSlab smooth_stone_double_slab
+44 StoneSlab smooth_stone_slab
+45 BrickBlock brick_block
+46 TNT tnt
+47 Bookshelf bookshelf
+48 MossStone mossy_cobblestone
+49 Obsidian obsidian
+50 Torch torch
+51 Fire fire
+53 WoodenStairs oak_stairs
+54 Chest chest
+56 DiamondOre diamond_ore
+57 DiamondBlock diamond_block
+58 CraftingTable crafting_table
+59 Seeds wheat_seeds
+60 Farmland farmland
+61 Furnace furnace
+62 BurningFurnace lit_furnace
+63 SignPost standing_sign
+64 WoodenDoor wooden_door
+65 Ladder ladder
+66 Rail rail
+67 CobblestoneStairs stone_stairs
+68 WallSign wall_sign
+71 IronDoor iron_door
+73 RedstoneOre redstone_ore
+74 GlowingRedstoneOre lit_redstone_ore
+78 Snow snow_layer
+79 Ice ice
+80 SnowBlock snow
+81 Cactus cactus
+82 Clay clay
+83 SugarCane sugar_cane
+85 Fence oak_fence
+86 Pumpkin pumpkin
+87 Netherrack netherrack
+89 Glowstone glowstone
+91 Jacko'Lantern lit_pumpkin
+92 CakeBlock cake
+95 InvisibleBedrock invisible_bedrock
+98 StoneBrick stone_bricks
+101 IronBars iron_bars
+102 GlassPane glass_pane
+103 Melon melon_block
+104 PumpkinStem pumpkin_stem
+105 MelonStem melon_stem
+107 FenceGate fence_gate
+108 BrickStairs brick_stairs
+109 StoneBrickStairs stone_brick_stairs
+112 NetherBrick nether_brick
+114 NetherBrickStairs nether_brick_stairs
+128 SandstoneStairs sandstone_stairs
+134 SpruceWoodStairs spruce_stairs
+135 BirchWoodStairs birch_stairs
+136 JungleWoodStairs jungle_stairs
+139 CobblestoneWall cobblestone_wall
+141 Carrots carrots
+142 Potato potatoes
+155 BlockOfQuartz quartz_block
+156 QuartzStairs quartz_stairs
 245 StoneCutter
-246 GlowingObsidian
-247 NetherReactorCore
-249 UpdateGameBlock
+246 GlowingObsidian glowingobsidian
+247 NetherReactorCore netherreactor
+249 UpdateGameBlock info_update2
 253 GrassBlock
 254 MysteriousLeaves
 255 .name
-256 IronShovel
-257 IronPickaxe
-258 IronAxe
-259 FlintAndSteel
-260 Apple
-261 Bow
-262 Arrow
-263 Coal
-264 Diamond
-265 IronIngot
-266 GoldIngot
-267 IronSword
-268 WoodenSword
-269 WoodenShovel
-270 WoodenPickaxe
-271 WoodenAxe
-272 StoneSword
-273 StoneShovel
-274 StonePickaxe
-275 StoneAxe
-276 DiamondSword
-277 DiamondShovel
-278 DiamondPickaxe
-279 DiamondAxe
-280 Stick
-281 Bowl
-283 GoldSword
-284 GoldShovel
-285 GoldPickaxe
-286 GoldAxe
-287 String
-288 Feather
-289 Gunpowder
-290 WoodenHoe
-291 StoneHoe
-292 IronHoe
-293 DiamondHoe
-294 GoldHoe
-295 Seeds
-296 Wheat
-297 Bread
-298 LeatherCap
-299 LeatherTunic
-300 LeatherPants
-301 LeatherBoots
-302 ChainHelmet
-303 ChainChestplate
-304 ChainLeggings
-305 ChainBoots
-306 IronHelmet
-307 IronChestplate
-308 IronLeggings
-309 IronBoots
-310 DiamondHelmet
-311 DiamondChestplate
-312 DiamondLeggings
-313 DiamondBoots
-314 GoldenHelmet
-315 GoldenChestplate
-316 GoldenLeggings
-317 GoldenBoots
-318 Flint
-319 RawPorkchop
-320 CookedPorkchop
-321 Painting
-323 Sign
-324 WoodenDoor
-325 Bucket
-328 Minecart
-329 Saddle
-330 IronDoor
-331 Redstone
-332 Snowball
-334 Leather
-336 ClayBrick
-337 Clay
-338 SugarCane
-339 Paper
-340 Book
-341 Slimeball
-344 Egg
-345 Compass
-347 Clock
-348 GlowstoneDust
-351 Dye
-352 Bone
-353 Sugar
-354 Cake
-355 Bed
-359 Shears
-360 Melon
-362 MelonSeeds
-363 RawBeef
-364 Steak
+256 IronShovel iron_shovel
+257 IronPickaxe iron_pickaxe
+258 IronAxe iron_axe
+259 FlintAndSteel flint_and_steel
+260 Apple apple
+261 Bow bow
+262 Arrow arrow
+263 Coal coal
+264 Diamond diamond
+265 IronIngot iron_ingot
+266 GoldIngot gold_ingot
+267 IronSword iron_sword
+268 WoodenSword wooden_sword
+269 WoodenShovel wooden_shovel
+270 WoodenPickaxe wooden_pickaxe
+271 WoodenAxe wooden_axe
+272 StoneSword stone_sword
+273 StoneShovel stone_shovel
+274 StonePickaxe stone_pickaxe
+275 StoneAxe stone_axe
+276 DiamondSword diamond_sword
+277 DiamondShovel diamond_shovel
+278 DiamondPickaxe diamond_pickaxe
+279 DiamondAxe diamond_axe
+280 Stick stick
+281 Bowl bowl
+283 GoldSword golden_sword
+284 GoldShovel golden_shovel
+285 GoldPickaxe golden_pickaxe
+286 GoldAxe golden_axe
+287 String string
+288 Feather feather
+289 Gunpowder gunpowder
+290 WoodenHoe wooden_hoe
+291 StoneHoe stone_hoe
+292 IronHoe iron_hoe
+293 DiamondHoe diamond_hoe
+294 GoldHoe golden_hoe
+295 Seeds wheat_seeds
+296 Wheat wheat
+297 Bread bread
+298 LeatherCap leather_helmet
+299 LeatherTunic leather_chestplate
+300 LeatherPants leather_leggings
+301 LeatherBoots leather_boots
+302 ChainHelmet chainmail_helmet
+303 ChainChestplate chainmail_chestplate
+304 ChainLeggings chainmail_leggings
+305 ChainBoots chainmail_boots
+306 IronHelmet iron_helmet
+307 IronChestplate iron_chestplate
+308 IronLeggings iron_leggings
+309 IronBoots iron_boots
+310 DiamondHelmet diamond_helmet
+311 DiamondChestplate diamond_chestplate
+312 DiamondLeggings diamond_leggings
+313 DiamondBoots diamond_boots
+314 GoldenHelmet golden_helmet
+315 GoldenChestplate golden_chestplate
+316 GoldenLeggings golden_leggings
+317 GoldenBoots golden_boots
+318 Flint flint
+319 RawPorkchop porkchop
+320 CookedPorkchop cooked_porkchop
+321 Painting painting
+323 Sign oak_sign
+324 WoodenDoor wooden_door
+325 Bucket bucket
+328 Minecart minecart
+329 Saddle saddle
+330 IronDoor iron_door
+331 Redstone redstone
+332 Snowball snowball
+334 Leather leather
+336 ClayBrick brick
+337 Clay clay_ball
+338 SugarCane sugar_cane
+339 Paper paper
+340 Book book
+341 Slimeball slime_ball
+344 Egg egg
+345 Compass compass
+347 Clock clock
+348 GlowstoneDust glowstone_dust
+351 Dye ink_sac
+352 Bone bone
+353 Sugar sugar
+354 Cake cake
+355 Bed bed
+359 Shears shears
+360 Melon melon_slice
+362 MelonSeeds melon_seeds
+363 RawBeef beef
+364 Steak cooked_beef
 383 SpawnEgg
-405 NetherBrick
-406 NetherQuartz
+405 NetherBrick netherbrick
+406 NetherQuartz quartz
 456 Camera
-457 Beetroot
-458 BeetrootSeeds
-459 BeetrootSoup
+457 Beetroot beetroot
+458 BeetrootSeeds beetroot_seeds
+459 BeetrootSoup beetroot_soup
 )";
+
+// Each line's id, name and identifier (empty where there is none).
+struct Line {
+  int id;
+  std::string name;
+  std::string identifier;
+};
+
+std::vector<Line> lines() {
+  std::vector<Line> all;
+  std::istringstream text{std::string(kNamesById)};
+  for (std::string line; std::getline(text, line);) {
+    std::istringstream words(line);
+    Line read{};
+    if (words >> read.id >> read.name) {
+      words >> read.identifier;
+      all.push_back(read);
+    }
+  }
+  return all;
+}
 
 }  // namespace
 
 std::map<int, std::string> namesById() {
   std::map<int, std::string> names;
-  std::istringstream lines{std::string(kNamesById)};
-  int id = 0;
-  for (std::string name; lines >> id >> name;) {
-    names[id] = name;
+  for (const Line& line : lines()) {
+    names[line.id] = line.name;
   }
   return names;
+}
+
+std::map<int, std::string> identifiersById() {
+  std::map<int, std::string> identifiers;
+  for (const Line& line : lines()) {
+    if (!line.identifier.empty()) {
+      identifiers[line.id] = line.identifier;
+    }
+  }
+  return identifiers;
 }
 
 std::string expectedNamesList() {
@@ -230,9 +261,13 @@ std::string expectedNamesList() {
   for (const auto& shared : kSharedNames) {
     sharedItemToBlock[shared.itemId] = shared.blockId;
   }
+  const std::map<int, std::string> identifiers = identifiersById();
   std::string list;
   for (const auto& [id, name] : namesById()) {
     list += std::to_string(id) + (id < 256 ? " block " : " item ") + name;
+    if (const auto identifier = identifiers.find(id); identifier != identifiers.end()) {
+      list += " (" + identifier->second + ")";
+    }
     if (sharedItemToBlock.contains(id)) {
       list += " (typing it gives the block)";
     }

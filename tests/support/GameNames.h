@@ -9,6 +9,10 @@
 // The 204 ids that have a name, and their names.
 std::map<int, std::string> namesById();
 
+// The ids whose block or item today's game still has, and its identifier there (without a
+// namespace).
+std::map<int, std::string> identifiersById();
+
 // The eight names that stand for a block and for an item.
 struct SharedName {
   std::string_view name;
@@ -22,6 +26,6 @@ inline constexpr SharedName kSharedNames[] = {
 };
 
 // The names list a player reads (--names, names.txt): one line per named id in ascending order,
-// "<id> block <name>" for ids below 256 and "<id> item <name>" above, an item line of a shared
-// name ending with " (typing it gives the block)".
+// "<id> block <name>" for ids below 256 and "<id> item <name>" above, then " (<identifier>)"
+// where there is one, an item line of a shared name ending with " (typing it gives the block)".
 std::string expectedNamesList();

@@ -68,9 +68,9 @@ std::string readAll(int fd) {
     ::setrlimit(RLIMIT_FSIZE, &limit);
   }
   ::alarm(kHangSeconds);
-  std::string path = toolPath().string();
+  std::string path = options.program ? options.program->string() : toolPath().string();
   std::vector<std::string> wrapper = options.wrapper;
-  for (const std::string& word : toolWrapper()) {
+  for (const std::string& word : options.program ? std::vector<std::string>() : toolWrapper()) {
     wrapper.push_back(word);
   }
   std::vector<char*> arguments;

@@ -25,6 +25,9 @@ struct RunOptions {
   std::vector<std::string> wrapper;
   // The tool's own arguments, after its path.
   std::vector<std::string> arguments;
+  // Runs this program of the tests in place of the tool, and without toolWrapper(): a native
+  // helper that drives part of the tool's code, such as the database writer.
+  std::optional<std::filesystem::path> program;
   // Environment variables set (or, with no value, unset) for the run, after TERM=dumb.
   std::vector<std::pair<std::string, std::optional<std::string>>> environment;
   // Standard error goes into ToolRun::errors instead of the test's own.

@@ -8,6 +8,7 @@ SampleWorldOptions withEntry(SampleWorldOptions options, int slotByte, int id, i
     if (entry.slot == slotByte) {
       entry.id = id;
       entry.count = count;
+      entry.damage = 0;
       return options;
     }
   }

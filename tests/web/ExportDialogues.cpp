@@ -8,6 +8,9 @@
 //
 //   zorv-export-dialogues FILE.json
 //
+// Beside the rows, the names list as the native tool prints it with --names, for the page's own
+// list to be held to.
+//
 // Rows that need what the browser has no form of (a file-size limit, a wrapper program,
 // command-line arguments, files or folders beside level.dat before the run) are written with
 // the reason they are skipped.
@@ -251,6 +254,18 @@ std::string dialogueJson(const std::string& table, const Dialogue& dialogue) {
   return json.str();
 }
 
+// What the native tool prints for --names.
+std::string nativeNamesList() {
+  ScratchFolder folder;
+  RunOptions options;
+  options.arguments = {"--names"};
+  ToolRun run = runTool(folder.path(), "", options);
+  if (!run.exitedNormally || run.exitStatus != 0 || run.output.empty()) {
+    fail("the tool did not print its names list");
+  }
+  return run.output;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -265,7 +280,8 @@ int main(int argc, char* argv[]) {
     }
   }
   std::ofstream out(argv[1], std::ios::binary);
-  out << "{\"dialogues\": [\n";
+  out << "{\"namesList\": " << quoted(base64(nativeNamesList())) << ",\n";
+  out << "\"dialogues\": [\n";
   for (std::size_t i = 0; i < rows.size(); ++i) {
     out << "  " << rows[i] << (i + 1 < rows.size() ? ",\n" : "\n");
   }

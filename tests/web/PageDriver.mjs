@@ -32,6 +32,15 @@ export function loadDialogues() {
   return JSON.parse(readFileSync(dialoguesFile, "utf8")).dialogues;
 }
 
+// The names list as the native tool prints it with --names.
+export function loadNativeNamesList() {
+  return fromBase64(JSON.parse(readFileSync(dialoguesFile, "utf8")).namesList).toString("utf8");
+}
+
+// What the page says of a chosen file that is no world.
+export const NOT_A_WORLD =
+  "That file is not a world: choose level.dat or a world the game exported.";
+
 export function findDialogue(dialogues, table, name) {
   const row = dialogues.find((row) => row.table === table && row.name === name);
   assert.ok(row, `no dialogue ${table}/${name} in ${dialoguesFile}`);
@@ -138,7 +147,8 @@ export function linesOf(bytes) {
 }
 
 // Runs in the page: the terminal's buffer as logical lines (wrapped rows joined to the row they
-// continue, cells nothing was written to left out), where the cursor is, and the run's state.
+// continue, cells nothing was written to left out, and the concealed spaces of the page's soft
+// line breaks too), where the cursor is, and the run's state.
 function readTerminal() {
   const terminal = window.zorvPage.terminal;
   const buffer = terminal.buffer.active;
@@ -150,12 +160,18 @@ function readTerminal() {
     let end = line.length;
     while (end > 0) {
       const cell = line.getCell(end - 1);
-      if (cell.getChars() !== "" || cell.getWidth() === 0) {
+      if ((cell.getChars() !== "" || cell.getWidth() === 0) && !cell.isInvisible()) {
         break;
       }
       end -= 1;
     }
-    const text = line.translateToString(false, 0, end);
+    let text = "";
+    for (let x = 0; x < end; x += 1) {
+      const cell = line.getCell(x);
+      if (cell.getWidth() !== 0 && !cell.isInvisible()) {
+        text += cell.getChars() || " ";
+      }
+    }
     if (line.isWrapped && lines.length > 0) {
       lines[lines.length - 1] += text;
     } else {
@@ -175,6 +191,7 @@ function readTerminal() {
     columns: terminal.cols,
     state: document.body.dataset.run,
     reads: Number(document.body.dataset.reads),
+    status: document.getElementById("status").textContent,
     transcript: window.zorvPage.transcript(),
   };
 }
@@ -220,6 +237,15 @@ export function keysOf(inputBytes) {
   return answers;
 }
 
+// What the status line ends with at a pause after this output: the last line printed.
+function askedIn(output) {
+  const printed = linesOf(output).map((line) => line.replace(/[\x00-\x1f\x7f]/g, "").trim())
+    .filter((line) => line !== "");
+  return printed.length === 0
+    ? "The tool waits for an answer."
+    : `The tool asks: ${printed.at(-1)}`;
+}
+
 // Types one answer in the terminal, which has the focus, or in the page's answer field.
 async function typeAnswer(page, answer, via) {
   if (via === "field") {
@@ -247,9 +273,12 @@ async function endInput(page, via) {
 // waits, and checks at every pause and at the end that the terminal shows what the native tool
 // showed: the screen since the last clearing equal to the native output since its last
 // clearing, line for line, apart from the echo of the answers; the bytes of every screen before
-// it equal to the native ones; and at the end every screen equal.
+// it equal to the native ones; and at the end every screen equal. The status line says at each
+// pause what the tool asks, the last line it printed, and at the end that the run has ended.
 // first: the snapshot of the first pause, when the caller has waited for it already.
-export async function runDialogue(page, answers, nativeScreens, { via = "terminal", first } = {}) {
+// atPause(snapshot): called at each pause before it is answered, and at the end.
+export async function runDialogue(page, answers, nativeScreens,
+  { via = "terminal", first, atPause = async () => {} } = {}) {
   const native = nativeScreens.map(fromBase64);
   const pending = [...answers];
   let echoes = [];  // the answers on the current screen: { line, text }
@@ -284,8 +313,13 @@ export async function runDialogue(page, answers, nativeScreens, { via = "termina
     }
     assert.deepEqual(lines, linesOf(soFar), `what screen ${current} shows`);
     if (snapshot.state === "ended") {
+      assert.match(snapshot.status, /^The run has ended\. /, "the status line at the end");
+      await atPause(snapshot);
       break;
     }
+    assert.ok(snapshot.status.endsWith(askedIn(soFar)),
+      `the status line at a pause: ${snapshot.status}`);
+    await atPause(snapshot);
     const answer = pending.shift();
     if (answer === undefined) {
       await endInput(page, via);
@@ -302,22 +336,48 @@ export async function runDialogue(page, answers, nativeScreens, { via = "termina
 }
 
 // Chooses the world with the page's button and the file chooser, under a name of its own.
-export async function chooseWorld(page, bytes, { name = "level.dat", tap = false } = {}) {
+export async function chooseWorld(page, bytes, options = {}) {
+  assert.equal(await chooseFile(page, bytes, options), "taken", "the page took the world");
+}
+
+// Chooses a file as chooseWorld does; "taken" once the page has taken it as the folder's
+// level.dat, "refused" once it has refused it as no world.
+export async function chooseFile(page, bytes, { name = "level.dat", tap = false } = {}) {
+  await forgetStatus(page);
   const [chooser] = await Promise.all([
     page.waitForEvent("filechooser"),
     tap ? page.tap("#choose-file") : page.click("#choose-file"),
   ]);
   await chooser.setFiles({ name, mimeType: "application/octet-stream", buffer: bytes });
-  await worldTaken(page);
+  return fileTaken(page);
 }
 
-export async function worldTaken(page) {
-  await page.waitForFunction(() => /^level\.dat\b.* (is ready|is in the folder)/.test(
-    document.getElementById("status").textContent), null, { timeout: STEP_TIMEOUT_MS });
+const TAKEN = /(^|\. )level\.dat\b.* (is ready|is in the folder)/.source;
+
+// The status line emptied, so that what the page says of the next file is not taken for what it
+// said of the last one: the page writes the whole line whenever it says something.
+async function forgetStatus(page) {
+  await page.$eval("#status", (status) => {
+    status.textContent = "";
+  });
+}
+
+async function fileTaken(page) {
+  const outcome = await page.waitForFunction(({ taken, refused }) => {
+    const status = document.getElementById("status").textContent;
+    return new RegExp(taken).test(status) ? "taken" : status.includes(refused) && "refused";
+  }, { taken: TAKEN, refused: NOT_A_WORLD }, { timeout: STEP_TIMEOUT_MS });
+  return outcome.jsonValue();
 }
 
 // Drops the world on the page's drop zone, as a file dragged there from the desktop.
 export async function dropWorld(page, bytes, name) {
+  assert.equal(await dropFile(page, bytes, name), "taken", "the page took the world");
+}
+
+// Drops a file as dropWorld does; "taken" or "refused" as for chooseFile.
+export async function dropFile(page, bytes, name) {
+  await forgetStatus(page);
   const dataTransfer = await page.evaluateHandle(
     ({ base64, name }) => {
       const transfer = new DataTransfer();
@@ -329,14 +389,19 @@ export async function dropWorld(page, bytes, name) {
   );
   await page.dispatchEvent("#drop-zone", "dragover", { dataTransfer });
   await page.dispatchEvent("#drop-zone", "drop", { dataTransfer });
-  await worldTaken(page);
+  return fileTaken(page);
 }
 
-// Downloads every file the page lists after a run and checks that they are exactly the native
-// run's files: the same names, byte for byte.
+// Checks that the folder holds the native run's files, and downloads every file the page lists
+// after the run: the native run's files but the empty ones, byte for byte.
 export async function expectDownloads(page, expectedFiles, { tap = false } = {}) {
+  const sizes = Object.fromEntries(Object.entries(expectedFiles).map(
+    ([name, bytes]) => [name, fromBase64(bytes).length]));
+  const folder = await page.evaluate(() => window.zorvPage.folder());
+  assert.deepEqual(folder, sizes, "the folder's files");
+  const offered = Object.keys(sizes).filter((name) => sizes[name] > 0);
   const names = await page.$$eval("#file-list a.download", (links) => links.map((a) => a.download));
-  assert.deepEqual([...names].sort(), Object.keys(expectedFiles).sort(), "the files listed");
+  assert.deepEqual([...names].sort(), offered.sort(), "the files listed");
   for (const name of names) {
     const link = `#file-list a.download[download="${name}"]`;
     const [download] = await Promise.all([
@@ -351,4 +416,61 @@ export async function expectDownloads(page, expectedFiles, { tap = false } = {})
 
 export async function focusTerminal(page) {
   await page.focus(".xterm-helper-textarea");
+}
+
+// A finger's swipe from (x, y) by dy pixels down (up when negative), in steps, as a touch
+// screen sends it.
+export async function swipe(page, { x, y, dy, steps = 12 }) {
+  const cdp = await page.context().newCDPSession(page);
+  const touch = (type, touchY) => cdp.send("Input.dispatchTouchEvent",
+    { type, touchPoints: touchY === null ? [] : [{ x, y: touchY }] });
+  await touch("touchStart", y);
+  for (let step = 1; step <= steps; step += 1) {
+    await touch("touchMove", y + (dy * step) / steps);
+  }
+  await touch("touchEnd", null);
+  await cdp.detach();
+}
+
+// Runs in the page: the terminal's rows as they are shown, each { text, wrapped }, concealed
+// cells (the page's soft line breaks) as "" in text, and which rows are in view.
+function readRows() {
+  const terminal = window.zorvPage.terminal;
+  const buffer = terminal.buffer.active;
+  const rows = [];
+  for (let row = 0; row < buffer.length; row += 1) {
+    const line = buffer.getLine(row);
+    const cells = [];
+    for (let x = 0; x < terminal.cols; x += 1) {
+      const cell = line.getCell(x);
+      cells.push(cell.isInvisible() ? "" : cell.getChars() || " ");
+    }
+    rows.push({ cells, wrapped: line.isWrapped, text: cells.map((c) => c || " ").join("") });
+  }
+  return { rows, viewportY: buffer.viewportY, shownRows: terminal.rows, columns: terminal.cols };
+}
+
+export function terminalRows(page) {
+  return page.evaluate(readRows);
+}
+
+// Where the rows that hold text are on the page, and what of the page is visible: the first
+// row in view that holds it, with the visual viewport's top and bottom, in CSS pixels of the
+// layout viewport. Null when no row in view holds it.
+export function rowOnScreen(page, text) {
+  return page.evaluate((wanted) => {
+    const terminal = window.zorvPage.terminal;
+    const buffer = terminal.buffer.active;
+    const elements = document.querySelectorAll(".xterm-rows > div");
+    for (let shown = 0; shown < terminal.rows; shown += 1) {
+      const line = buffer.getLine(buffer.viewportY + shown);
+      if (line && line.translateToString(true).includes(wanted)) {
+        const box = elements[shown].getBoundingClientRect();
+        const view = window.visualViewport;
+        return { top: box.top, bottom: box.bottom, viewTop: view.offsetTop,
+          viewBottom: view.offsetTop + view.height };
+      }
+    }
+    return null;
+  }, text);
 }

@@ -28,6 +28,15 @@ class TagRewriterTest : public ::testing::Test {
     return folder.read("out");
   }
 
+  Bytes rewriteBefore(const Bytes& input, const SlotValues& counts, const SlotValues& damages) {
+    folder.write("in", input);
+    EditFiles edit(world, "out");
+    EXPECT_TRUE(
+        rewriteBeforeSlots(edit, "in", "out", {{{tags::kCount, counts}, {tags::kDamage, damages}}})
+            .ok());
+    return folder.read("out");
+  }
+
   Bytes rewriteSlots(const Bytes& input, const SlotValues& values, const TagField& valueField) {
     folder.write("in", input);
     EditFiles edit(world, "out");
@@ -180,6 +189,143 @@ TEST_F(TagRewriterTest, RewritesTheFirstValueTagAfterEachChosenSlotInItsOwnWidth
   }
 }
 
+// An inventory entry as the game writes it: its count, its variant, its slot, its id.
+T entry(T tags, std::int64_t count, std::int64_t damage, std::int64_t slot) {
+  return tags.byteTag("Count", count)
+      .shortTag("Damage", damage)
+      .byteTag("Slot", slot)
+      .shortTag("id", 1);
+}
+
+TEST_F(TagRewriterTest, RewritesTheLastTagsOfAChosenSlotsOwnEntryBeforeIt) {
+  // Entries for slot bytes 9, 10 and 12: slot byte 11 is left out, as the game leaves out an
+  // empty slot.
+  const auto gap = [](std::int64_t count10, std::int64_t count12, std::int64_t damage12) {
+    return entry(entry(entry(T(), 1, 5, 9), count10, 6, 10), count12, damage12, 12);
+  };
+  // Every width of the two tags, each entry with one of them.
+  const auto widths = [](std::int64_t value) {
+    return T()
+        .integerTag(T::kShort, "Count", value)
+        .integerTag(T::kByte, "Damage", value)
+        .byteTag("Slot", 9)
+        .integerTag(T::kInt, "Count", value)
+        .integerTag(T::kLong, "Damage", value)
+        .byteTag("Slot", 10)
+        .integerTag(T::kLong, "Count", value)
+        .byteTag("Slot", 11)
+        .integerTag(T::kInt, "Damage", value)
+        .byteTag("Slot", 12);
+  };
+  // Names in a text, in longer names and with other types, then the whole ones.
+  const auto notWhole = [](std::int64_t count, std::int64_t damage) {
+    return T()
+        .byteTag("Count", count)
+        .shortTag("Damage", damage)
+        .stringTag("Text", "Slot\x0a")
+        .byteTag("Slots", 10)
+        .byteTag("MaxCount", 1)
+        .head(T::kFloat, "Damage")
+        .raw({1, 0, 0, 0})
+        .byteTag("Slot", 10);
+  };
+  const SlotValues everySlot = [] {
+    SlotValues all;
+    all.fill(9);
+    return all;
+  }();
+  struct Case {
+    std::string name;
+    TagBuilder input;
+    SlotValues counts;
+    SlotValues damages;
+    TagBuilder output;
+  };
+  const std::vector<Case> cases = {
+      {"nothing chosen", gap(2, 3, 7), SlotValues{}, SlotValues{}, gap(2, 3, 7)},
+      {"after a gap", gap(2, 3, 7), oneValue(12, 64), oneValue(12, 0), gap(2, 64, 0)},
+      {"before a gap", gap(2, 3, 7), oneValue(10, 64), SlotValues{}, gap(64, 3, 7)},
+      {"a slot not there", gap(2, 3, 7), oneValue(11, 64), oneValue(11, 0), gap(2, 3, 7)},
+      {"the count alone", gap(2, 3, 7), oneValue(12, 64), SlotValues{}, gap(2, 64, 7)},
+      {"the variant alone", gap(2, 3, 7), SlotValues{}, oneValue(12, 0), gap(2, 3, 0)},
+      {"every width", widths(7), everySlot, everySlot, widths(9)},
+      {"names that are not whole", notWhole(1, 2), oneValue(10, 5), oneValue(10, 0),
+       notWhole(5, 0)},
+      // A tag before the "Slot" tag before belongs to no later slot.
+      {"another slot between",
+       T().byteTag("Count", 1).shortTag("Damage", 2).byteTag("Slot", 9).byteTag("Slot", 10),
+       oneValue(10, 5), oneValue(10, 0),
+       T().byteTag("Count", 1).shortTag("Damage", 2).byteTag("Slot", 9).byteTag("Slot", 10)},
+      {"the last of two",
+       T().byteTag("Count", 1)
+           .byteTag("Count", 2)
+           .shortTag("Damage", 3)
+           .shortTag("Damage", 4)
+           .byteTag("Slot", 10),
+       oneValue(10, 5), oneValue(10, 0),
+       T().byteTag("Count", 1)
+           .byteTag("Count", 5)
+           .shortTag("Damage", 3)
+           .shortTag("Damage", 0)
+           .byteTag("Slot", 10)},
+      // Where an entry's Count stands after its Slot, it is taken for the next slot's.
+      {"a count after its slot",
+       T().byteTag("Slot", 9).byteTag("Count", 1).byteTag("Slot", 10).byteTag("Count", 2),
+       oneValue(10, 5), SlotValues{},
+       T().byteTag("Slot", 9).byteTag("Count", 5).byteTag("Slot", 10).byteTag("Count", 2)},
+      {"each slot that is chosen", entry(entry(T(), 1, 2, 10), 3, 4, 10), oneValue(10, 5),
+       oneValue(10, 0), entry(entry(T(), 5, 0, 10), 5, 0, 10)},
+      {"slot values outside the table",
+       T().byteTag("Count", 1)
+           .shortTag("Slot", 256 + 10)
+           .byteTag("Count", 1)
+           .shortTag("Slot", -1)
+           .byteTag("Count", 1)
+           .byteTag("Slot", 46)
+           .byteTag("Count", 1)
+           .longTag("Slot", 0x1'0000'000A),
+       everySlot, everySlot,
+       T().byteTag("Count", 1)
+           .shortTag("Slot", 256 + 10)
+           .byteTag("Count", 1)
+           .shortTag("Slot", -1)
+           .byteTag("Count", 1)
+           .byteTag("Slot", 46)
+           .byteTag("Count", 1)
+           .longTag("Slot", 0x1'0000'000A)},
+      // The output is never longer than the input: only whole values are written over.
+      {"count cut short", T().byteTag("Slot", 9).head(T::kShort, "Count").raw({1}), everySlot,
+       everySlot, T().byteTag("Slot", 9).head(T::kShort, "Count").raw({1})},
+      {"slot cut short", T().byteTag("Count", 1).head(T::kShort, "Slot").raw({10}), everySlot,
+       everySlot, T().byteTag("Count", 1).head(T::kShort, "Slot").raw({10})},
+      // The value bytes of a tag are not searched: a name that starts inside them is no tag.
+      {"a count's value holding a slot's start",
+       T().longTag("Count", 0x6C530004'01000000).raw("ot").raw({10}), everySlot, everySlot,
+       T().longTag("Count", 0x6C530004'01000000).raw("ot").raw({10})},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(rewriteBefore(c.input.bytes(), c.counts, c.damages), c.output.bytes()) << c.name;
+  }
+}
+
+// A count that was handed to the system before its "Slot" tag came is written over in the file,
+// also one that runs across the edge of the stream's buffer, and the copy goes on at its end.
+TEST_F(TagRewriterTest, WritesOverACountThatIsInTheFileAlready) {
+  const auto inventory = [](std::int64_t firstCount, std::int64_t secondCount) {
+    // The first count's value takes the output's bytes 65534 to 65537; far after it its slot.
+    T tags;
+    tags.raw(std::string(65534 - 8, '.')).intTag("Count", firstCount);
+    tags.raw(std::string(200000, '.')).byteTag("Slot", 10);
+    tags.shortTag("Count", secondCount).raw(std::string(70000, '.')).byteTag("Slot", 11);
+    tags.raw("the rest");
+    return tags.bytes();
+  };
+  SlotValues counts{};
+  counts[10] = 0x0A0B0C0D;
+  counts[11] = 300;
+  EXPECT_EQ(rewriteBefore(inventory(1, 2), counts, SlotValues{}), inventory(0x0A0B0C0D, 300));
+}
+
 TEST_F(TagRewriterTest, AMissingInputCreatesNoOutput) {
   EditFiles edit(world, "out");
   OrFailure<std::uint64_t> plain = rewriteAfterTag(edit, "absent", "out", tags::kHealth, 1);
@@ -192,6 +338,11 @@ TEST_F(TagRewriterTest, AMissingInputCreatesNoOutput) {
       rewriteSelected(edit, "absent", "out", SlotValues{}, tags::kId);
   ASSERT_FALSE(selected.ok());
   EXPECT_EQ(selected.failure().problem, FileOutcome::Problem::cannotOpen);
+  EXPECT_FALSE(folder.has("out"));
+  OrFailure<std::uint64_t> before = rewriteBeforeSlots(
+      edit, "absent", "out", {{{tags::kCount, oneValue(10, 1)}, {tags::kDamage, SlotValues{}}}});
+  ASSERT_FALSE(before.ok());
+  EXPECT_EQ(before.failure().problem, FileOutcome::Problem::cannotOpen);
   EXPECT_FALSE(folder.has("out"));
 }
 

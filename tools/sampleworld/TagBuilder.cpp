@@ -62,6 +62,58 @@ TagBuilder& TagBuilder::stringTag(std::string_view name, std::string_view text) 
   return raw(text);
 }
 
+TagBuilder& TagBuilder::floatTag(std::string_view name, float value) {
+  return floatBitsTag(name, std::bit_cast<std::uint32_t>(value));
+}
+
+TagBuilder& TagBuilder::doubleTag(std::string_view name, double value) {
+  return doubleBitsTag(name, std::bit_cast<std::uint64_t>(value));
+}
+
+TagBuilder& TagBuilder::floatBitsTag(std::string_view name, std::uint32_t bits) {
+  head(kFloat, name);
+  return littleEndian(bits, 4);
+}
+
+TagBuilder& TagBuilder::doubleBitsTag(std::string_view name, std::uint64_t bits) {
+  head(kDouble, name);
+  return littleEndian(bits, 8);
+}
+
+TagBuilder& TagBuilder::byteArrayTag(std::string_view name,
+                                     std::initializer_list<std::uint8_t> values) {
+  head(kByteArray, name);
+  littleEndian(values.size(), 4);
+  return raw(values);
+}
+
+TagBuilder& TagBuilder::intArrayTag(std::string_view name,
+                                    std::initializer_list<std::int32_t> values) {
+  head(kIntArray, name);
+  littleEndian(values.size(), 4);
+  for (std::int32_t value : values) {
+    littleEndian(static_cast<std::uint32_t>(value), 4);
+  }
+  return *this;
+}
+
+TagBuilder& TagBuilder::longArrayTag(std::string_view name,
+                                     std::initializer_list<std::int64_t> values) {
+  head(kLongArray, name);
+  littleEndian(values.size(), 4);
+  for (std::int64_t value : values) {
+    littleEndian(static_cast<std::uint64_t>(value), 8);
+  }
+  return *this;
+}
+
+TagBuilder& TagBuilder::listTag(std::string_view name, std::uint8_t elementType,
+                                std::uint32_t count) {
+  head(kList, name);
+  bytes_.push_back(elementType);
+  return littleEndian(count, 4);
+}
+
 TagBuilder& TagBuilder::floatListTag(std::string_view name, std::initializer_list<float> values) {
   head(kList, name);
   bytes_.push_back(kFloat);

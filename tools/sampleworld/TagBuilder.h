@@ -19,10 +19,13 @@ class TagBuilder {
     kInt = 3,
     kLong = 4,
     kFloat = 5,
+    kDouble = 6,
     kByteArray = 7,
     kString = 8,
     kList = 9,
     kCompound = 10,
+    kIntArray = 11,
+    kLongArray = 12,
   };
 
   // The integer tags; the value is cut to the tag's width, so a test can store an odd one.
@@ -33,9 +36,20 @@ class TagBuilder {
   // Type is one of kByte, kShort, kInt and kLong.
   TagBuilder& integerTag(Type type, std::string_view name, std::int64_t value);
   TagBuilder& stringTag(std::string_view name, std::string_view text);
+  TagBuilder& floatTag(std::string_view name, float value);
+  TagBuilder& doubleTag(std::string_view name, double value);
+  // A floating-point tag by its bits, for NaNs with a payload.
+  TagBuilder& floatBitsTag(std::string_view name, std::uint32_t bits);
+  TagBuilder& doubleBitsTag(std::string_view name, std::uint64_t bits);
+  TagBuilder& byteArrayTag(std::string_view name, std::initializer_list<std::uint8_t> values);
+  TagBuilder& intArrayTag(std::string_view name, std::initializer_list<std::int32_t> values);
+  TagBuilder& longArrayTag(std::string_view name, std::initializer_list<std::int64_t> values);
   TagBuilder& floatListTag(std::string_view name, std::initializer_list<float> values);
   // A list of compounds: each one is then written as its tags and an end().
   TagBuilder& compoundListTag(std::string_view name, std::size_t count);
+  // Any list's head: its element type and count (4 bytes, low byte first); the elements follow
+  // as values alone, without type or name.
+  TagBuilder& listTag(std::string_view name, std::uint8_t elementType, std::uint32_t count);
   // A compound's head; its tags follow, then end().
   TagBuilder& compoundTag(std::string_view name);
   TagBuilder& end();

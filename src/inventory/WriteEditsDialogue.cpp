@@ -1,4 +1,4 @@
-#include "inventory/InventoryWriter.h"
+#include "inventory/WriteEditsDialogue.h"
 
 #include "console/Console.h"
 #include "inventory/InventoryPasses.h"

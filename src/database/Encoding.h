@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The number forms of LevelDB's files: fixed-width little-endian integers and varints (seven
+// bits a byte, low bits first, the top bit set on every byte but the last).
+namespace database {
+
+using Bytes = std::vector<std::uint8_t>;
+using ByteSpan = std::span<const std::uint8_t>;
+
+inline std::uint32_t fixed32At(const std::uint8_t* bytes) {
+  return std::uint32_t{bytes[0]} | std::uint32_t{bytes[1]} << 8 | std::uint32_t{bytes[2]} << 16 |
+         std::uint32_t{bytes[3]} << 24;
+}
+
+inline std::uint64_t fixed64At(const std::uint8_t* bytes) {
+  return std::uint64_t{fixed32At(bytes)} | std::uint64_t{fixed32At(bytes + 4)} << 32;
+}
+
+inline std::string_view asText(ByteSpan bytes) {
+  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
+inline ByteSpan asBytes(std::string_view text) {
+  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+// Takes numbers and runs of bytes off the front of some bytes; nothing when they end too soon
+// or a varint runs on too long, and the reader then stands where it was.
+class ByteReader {
+ public:
+  explicit ByteReader(ByteSpan bytes) : bytes_(bytes) {}
+
+  bool empty() const { return bytes_.empty(); }
+  std::size_t left() const { return bytes_.size(); }
+  ByteSpan rest() const { return bytes_; }
+
+  std::optional<std::uint8_t> byte();
+  std::optional<std::uint32_t> fixed32();
+  std::optional<std::uint64_t> fixed64();
+  // At most 5 bytes; bits above the 32nd are dropped, as LevelDB drops them.
+  std::optional<std::uint32_t> varint32();
+  // At most 10 bytes.
+  std::optional<std::uint64_t> varint64();
+  std::optional<ByteSpan> bytes(std::size_t count);
+  // A varint32 length, then that many bytes.
+  std::optional<ByteSpan> lengthPrefixed();
+
+ private:
+  ByteSpan bytes_;
+};
+
+void putFixed32(Bytes& out, std::uint32_t value);
+void putFixed64(Bytes& out, std::uint64_t value);
+void putVarint32(Bytes& out, std::uint32_t value);
+void putVarint64(Bytes& out, std::uint64_t value);
+void putBytes(Bytes& out, ByteSpan bytes);
+// A varint32 length, then the bytes.
+void putLengthPrefixed(Bytes& out, ByteSpan bytes);
+
+}  // namespace database

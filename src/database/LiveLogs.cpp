@@ -1,0 +1,79 @@
+#include "database/LiveLogs.h"
+
+#include <algorithm>
+#include <cerrno>
+
+#include "database/FileNames.h"
+#include "database/WorldDatabase.h"
+#include "database/WriteBatch.h"
+
+namespace database {
+
+namespace {
+
+// Replays the live logs into scanner; the damage each log has is dropped, as LevelDB's replay
+// drops it.
+FileOutcome replayLiveLogs(const std::string& folder, const DatabaseVersion& version,
+                           BatchScanner& scanner) {
+  OrFailure<std::vector<std::string>> names = namesInDatabase(folder);
+  if (!names.ok()) {
+    return names.failure();
+  }
+  for (std::uint64_t number : liveLogs(names.value(), version)) {
+    // By its number's own name, as LevelDB opens it: a log listed under a name with more
+    // leading zeros is one LevelDB does not find, and goes on without.
+    OrFailure<LogReading> read = readLog(fileIn(folder, numberedName(number, ".log")), scanner);
+    if (!read.ok() && !(read.failure().problem == FileOutcome::Problem::cannotOpen &&
+                        read.failure().error == ENOENT)) {
+      return read.failure();
+    }
+  }
+  return FileOutcome::ok();
+}
+
+}  // namespace
+
+OrFailure<std::vector<std::string>> namesInDatabase(const std::string& folder) {
+  platform::Result<std::vector<std::string>> names = platform::namesIn(folder);
+  if (!names.ok()) {
+    return FileOutcome::failure(FileOutcome::Problem::readFailed, folder, names.error());
+  }
+  return std::move(names.value());
+}
+
+std::vector<std::uint64_t> liveLogs(const std::vector<std::string>& names,
+                                    const DatabaseVersion& version) {
+  std::vector<std::uint64_t> logs;
+  for (const std::string& name : names) {
+    const std::optional<NumberedFile> file = numberedFileOf(name);
+    if (file && file->type == FileType::log &&
+        (file->number >= version.logNumber || file->number == version.prevLogNumber)) {
+      logs.push_back(file->number);
+    }
+  }
+  std::sort(logs.begin(), logs.end());
+  // One number, one log: a name with more leading zeros is another name of no other log.
+  logs.erase(std::unique(logs.begin(), logs.end()), logs.end());
+  return logs;
+}
+
+OrFailure<std::vector<Entry>> entriesInLiveLogs(const std::string& folder,
+                                                const DatabaseVersion& version,
+                                                const KeyFilter& filter) {
+  BatchScanner scanner(filter);
+  if (FileOutcome replayed = replayLiveLogs(folder, version, scanner); !replayed.isOk()) {
+    return replayed;
+  }
+  return scanner.found();
+}
+
+OrFailure<std::uint64_t> highestSequenceIn(const std::string& folder,
+                                           const DatabaseVersion& version) {
+  BatchScanner scanner(KeyFilter::nothing());
+  if (FileOutcome replayed = replayLiveLogs(folder, version, scanner); !replayed.isOk()) {
+    return replayed;
+  }
+  return std::max(version.lastSequence, scanner.highestSequence().value_or(0));
+}
+
+}  // namespace database

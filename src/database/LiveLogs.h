@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "database/Entry.h"
+#include "database/Manifest.h"
+#include "worldfile/FileOutcome.h"
+
+// The logs a database replays when it is opened: every NNNNNN.log numbered at or above the
+// MANIFEST's log number, and its previous log number's, in the order of their numbers.
+namespace database {
+
+// The names of the database's files, as the folder lists them now.
+OrFailure<std::vector<std::string>> namesInDatabase(const std::string& folder);
+
+// The numbers of the live logs among names, in replay order.
+std::vector<std::uint64_t> liveLogs(const std::vector<std::string>& names,
+                                    const DatabaseVersion& version);
+
+// The entries of the live logs the filter is after, in replay order.
+OrFailure<std::vector<Entry>> entriesInLiveLogs(const std::string& folder,
+                                                const DatabaseVersion& version,
+                                                const KeyFilter& filter);
+
+// The highest sequence number of any write: the MANIFEST's last one, or the last one of a batch
+// in a live log.
+OrFailure<std::uint64_t> highestSequenceIn(const std::string& folder,
+                                           const DatabaseVersion& version);
+
+}  // namespace database
