@@ -5,9 +5,11 @@
 #include <vector>
 
 #include "console/Console.h"
+#include "database/WorldDatabase.h"
 #include "inventory/InventoryEditor.h"
 #include "platform/Errors.h"
 #include "platform/FileSystem.h"
+#include "player/PlayerChoice.h"
 #include "settings/SettingsEditors.h"
 #include "summary/WorldSummary.h"
 #include "worldfile/EarlierCopy.h"
@@ -22,6 +24,18 @@ constexpr std::string_view kMissingWorldBlock =
     "Are you useing a level.dat? \n"
     "If so, contact your developer \n";
 constexpr std::string_view kNotChanged = "level.dat was not changed. \n";
+constexpr std::string_view kGameHasIt =
+    "The game has this world open: close it, then run this tool again, so nothing was "
+    "changed. \n";
+constexpr std::string_view kDatabaseNotRead =
+    "The world's database could not be read, so nothing was changed. \n";
+constexpr std::string_view kRecordNotRead =
+    "The player's record in the world's database is not one this tool can read, so nothing "
+    "was changed. \n";
+// A level.dat of today's layout holds no player: the player is in the database beside it.
+constexpr std::string_view kCopyTheFolder =
+    "This world keeps its player in the folder db beside level.dat, which is not here: copy "
+    "the world's whole folder and start this tool in it. \n";
 
 // Every question comes before the edit it belongs to, so an unanswered one leaves level.dat
 // as it was.
@@ -103,6 +117,23 @@ std::optional<ExitStatus> Workflow::lockTheWorld() {
       return ExitStatus::fileFailure;
     }
   }
+  // The game holds this lock while the world is open, and would overwrite what the tool writes.
+  platform::Result<platform::FileKind> database = platform::kindOf(files::kDatabase);
+  hasDatabase_ = database.ok() && database.value() == platform::FileKind::folder;
+  if (!hasDatabase_) {
+    return std::nullopt;
+  }
+  platform::Status locked = database::lockDatabase(files::kDatabase);
+  if (locked.error() == platform::kDatabaseInUse) {
+    console_.print(kGameHasIt);
+    return ExitStatus::unchanged;
+  }
+  if (!locked.ok()) {
+    console_.print(describe(FileOutcome::failure(FileOutcome::Problem::cannotLock,
+                                                 files::kDatabase + "/LOCK", locked.error())));
+    console_.print(kNotChanged);
+    return ExitStatus::fileFailure;
+  }
   return std::nullopt;
 }
 
@@ -158,8 +189,61 @@ std::optional<ExitStatus> Workflow::showSummary() {
     console_.print(kNotChanged);
     return ExitStatus::fileFailure;
   }
+  if (hasDatabase_) {
+    if (std::optional<ExitStatus> stopped = findDatabasePlayer()) {
+      return stopped;
+    }
+    summary.value().player = PlayerSummary{};
+    if (player_) {
+      summary.value().player->halfHearts = player_->record().health();
+      summary.value().player->gameMode = player_->record().playerGameMode();
+    }
+  }
   printSummary(console_, summary.value(), world_->size(),
                headerWarning(header.value(), world_->size()));
+  if (!hasDatabase_ && !summary.value().healthHalfHearts &&
+      header.value().storageVersion >= kFirstDatabaseStorageVersion) {
+    console_.print(kCopyTheFolder);
+  }
+  return std::nullopt;
+}
+
+// Reads the database and finds the player in it, asking which one where there are several.
+// A world with no player at all goes on as a level.dat without one does.
+std::optional<ExitStatus> Workflow::findDatabasePlayer() {
+  OrFailure<database::WorldDatabase> opened = database::WorldDatabase::open(files::kDatabase);
+  if (!opened.ok()) {
+    console_.print(describe(opened.failure()));
+    console_.print(kDatabaseNotRead);
+    return ExitStatus::fileFailure;
+  }
+  database_.emplace(std::move(opened.value()));
+  OrFailure<std::vector<PlayerCandidate>> players = findPlayers(*database_);
+  if (!players.ok()) {
+    console_.print(describe(players.failure()));
+    console_.print(kDatabaseNotRead);
+    return ExitStatus::fileFailure;
+  }
+  if (players.value().empty()) {
+    return std::nullopt;
+  }
+  return choosePlayerOf(players.value());
+}
+
+std::optional<ExitStatus> Workflow::choosePlayerOf(std::vector<PlayerCandidate>& players) {
+  std::size_t chosen = 0;
+  if (players.size() > 1) {
+    std::optional<std::size_t> answer = choosePlayer(console_, players);
+    if (!answer) {
+      return ExitStatus::unchanged;
+    }
+    chosen = *answer;
+  }
+  if (!players[chosen].record) {
+    console_.print(kRecordNotRead);
+    return ExitStatus::fileFailure;
+  }
+  player_.emplace(*database_, std::move(players[chosen]), world_->facts());
   return std::nullopt;
 }
 
@@ -172,13 +256,13 @@ EditResult Workflow::runChosenEditor(LoadedWorld& world) {
     console_.print("Type Health or Gamemode \n");
     settingAnswer_ = console_.readWord();
     if (settingAnswer_ == "Health") {
-      return editHealth(console_, world);
+      return editHealth(console_, world, playerOrNone());
     }
     if (settingAnswer_ == "Gamemode") {
-      return editGameMode(console_, world);
+      return editGameMode(console_, world, playerOrNone());
     }
   }
-  return runInventoryEditor(console_, world);
+  return runInventoryEditor(console_, world, playerOrNone());
 }
 
 // By the time an editor returns a failure its working files are gone and level.dat is as it
@@ -202,7 +286,8 @@ ExitStatus Workflow::finishEdit(const EditResult& result) {
       return ExitStatus::unchanged;
     case EditResult::Kind::failed:
       console_.print(describe(result.failure));
-      console_.print("Nothing was changed: level.dat is as it was. \n");
+      console_.print(hasDatabase_ ? "Nothing was changed: the world is as it was. \n"
+                                  : "Nothing was changed: level.dat is as it was. \n");
       console_.pressAnyKeyThenEnter("to continue");
       return ExitStatus::fileFailure;
   }

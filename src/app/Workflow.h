@@ -2,7 +2,10 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "database/WorldDatabase.h"
+#include "player/DatabasePlayer.h"
 #include "worldfile/EditResult.h"
 #include "worldfile/StartCopy.h"
 
@@ -10,9 +13,9 @@ class Console;
 
 // How a run ended, as its exit status tells a script or a file manager.
 enum class ExitStatus {
-  edited = 0,       // an edit replaced level.dat (a later failure, if any, was told)
-  unchanged = 1,    // level.dat is as it was, because of the answers or the world
-  fileFailure = 2,  // level.dat is as it was, because a file failed the tool, or is missing
+  edited = 0,       // an edit changed the world (a later failure, if any, was told)
+  unchanged = 1,    // the world is as it was, because of the answers or the world
+  fileFailure = 2,  // the world is as it was, because a file failed the tool, or is missing
 };
 
 // Runs the tool once: start screen, the folder's lock, loading (an earlier start copy kept, the
@@ -33,9 +36,16 @@ class Workflow {
   EditResult runChosenEditor(LoadedWorld& world);
   ExitStatus finishEdit(const EditResult& result);
   ExitStatus withStartCopySynced(ExitStatus status);
+  // A world that keeps its players in its database: the database read and the player chosen.
+  std::optional<ExitStatus> findDatabasePlayer();
+  std::optional<ExitStatus> choosePlayerOf(std::vector<PlayerCandidate>& players);
+  DatabasePlayer* playerOrNone() { return player_ ? &*player_ : nullptr; }
 
   Console& console_;
   std::optional<LoadedWorld> world_;  // once the start copy is made
+  bool hasDatabase_ = false;          // a folder db stands beside level.dat
+  std::optional<database::WorldDatabase> database_;
+  std::optional<DatabasePlayer> player_;  // the player chosen in the database
   std::string menuAnswer_;
   std::string settingAnswer_;
 };

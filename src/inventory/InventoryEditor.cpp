@@ -1,5 +1,7 @@
 #include "inventory/InventoryEditor.h"
 
+#include "player/DatabasePlayer.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -92,9 +94,17 @@ CycleResult runCycle(Console& console, LoadedWorld& world, const NameTable& name
 
 }  // namespace
 
-EditResult runInventoryEditor(Console& console, LoadedWorld& world) {
+EditResult runInventoryEditor(Console& console, LoadedWorld& world, DatabasePlayer* player) {
   console.clearScreen();
   const NameTable names;
+  if (player) {
+    printRecordSlots(console, names, player->record());
+    console.print(
+        "This tool can't change the inventory of a world that keeps its player in its "
+        "database yet, so nothing was changed. \n");
+    console.pressAnyKeyThenEnter("to continue");
+    return EditResult::unchanged();
+  }
   PendingEdits edits;
   std::string doneAnswer = "No";
   while (doneAnswer != "yes") {

@@ -3,9 +3,11 @@
 #include "worldfile/EditResult.h"
 
 class Console;
+class DatabasePlayer;
 class LoadedWorld;
 
 // Lists the slots and collects slot, name and count in cycles until the user is done, then
 // writes every edit at once. Any refused answer ends the run with level.dat untouched. A
 // failure to write the new world is returned once level.dat is as it was.
-EditResult runInventoryEditor(Console& console, LoadedWorld& world);
+// player, when not null, is the player in the world's database, whose slots are listed instead.
+EditResult runInventoryEditor(Console& console, LoadedWorld& world, DatabasePlayer* player);

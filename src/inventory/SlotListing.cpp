@@ -1,5 +1,7 @@
 #include "inventory/SlotListing.h"
 
+#include "record/PlayerRecord.h"
+
 #include "console/Console.h"
 #include "inventory/NameTable.h"
 #include "inventory/PendingEdits.h"
@@ -77,5 +79,33 @@ void listSlots(Console& console, const NameTable& names) {
   printSlots(console, names, scan.slots);
   if (!scan.outcome.isOk()) {
     console.print(describe(scan.outcome));
+  }
+}
+
+namespace {
+
+std::string_view recordItemName(const NameTable& names, const RecordSlot& entry) {
+  if (entry.count == 0) {
+    return NameTable::kNoData;
+  }
+  if (entry.name) {
+    const std::string_view name = *entry.name;
+    const std::size_t colon = name.find(':');
+    const std::string_view identifier =
+        colon == std::string_view::npos ? name : name.substr(colon + 1);
+    return identifier.empty() ? NameTable::kNoData : identifier;
+  }
+  return entry.id ? nameFor(names, *entry.id) : NameTable::kNoData;
+}
+
+}  // namespace
+
+void printRecordSlots(Console& console, const NameTable& names, const PlayerRecord& player) {
+  for (const RecordSlot& entry : player.inventory()) {
+    console.print("Slot ");
+    console.printNumber(entry.slot);
+    console.print(" has ");
+    console.print(recordItemName(names, entry));
+    console.print("\n");
   }
 }

@@ -8,6 +8,7 @@
 
 class Console;
 class NameTable;
+class PlayerRecord;
 
 // An inventory slot as the listing shows it.
 struct ListedSlot {
@@ -33,3 +34,8 @@ void printSlots(Console& console, const NameTable& names, const std::vector<List
 // Scans and prints the slots of level.dat, then, if it could not be opened or read, why; the
 // dialogue goes on.
 void listSlots(Console& console, const NameTable& names);
+
+// The slots of a player's record in the world's database, in slot order, each as "Slot <its
+// Slot byte> has <name>": the name table's name of a numeric id, else the item's name after
+// its namespace; an empty slot as "NO DATA".
+void printRecordSlots(Console& console, const NameTable& names, const PlayerRecord& player);

@@ -3,9 +3,11 @@
 #include <string>
 
 #include "console/Console.h"
+#include "player/DatabasePlayer.h"
 #include "settings/SettingWriter.h"
 #include "worldfile/FileNames.h"
 #include "worldfile/TagNames.h"
+#include "worldfile/TagRewriter.h"
 
 namespace {
 
@@ -28,6 +30,55 @@ EditResult writeAndTell(Console& console, EditFiles& edit, const std::string& wo
   return written;
 }
 
+// The health of a player in the world's database: the record's, written back as a new log.
+EditResult writeRecordHealth(Console& console, DatabasePlayer& player, int halfHearts) {
+  if (!player.record().setHealth(static_cast<float>(halfHearts))) {
+    refuse(console, "The player's record has no health value, so nothing was changed. \n");
+    return EditResult::unchanged();
+  }
+  if (FileOutcome written = player.writeBack(); !written.isOk()) {
+    return EditResult::failed(written);
+  }
+  return EditResult::replaced();
+}
+
+// The player's own game mode, where it has one (0 or 1; 5 follows level.dat), then level.dat's:
+// the record goes first, and level.dat is replaced only once its new world is whole.
+EditResult writeBothModes(Console& console, EditFiles& edit, DatabasePlayer& player, int mode) {
+  OrFailure<std::uint64_t> rewritten =
+      rewriteAfterTag(edit, files::kWorld, files::kGameTypeEdit, tags::kGameType, mode);
+  if (!rewritten.ok()) {
+    return EditResult::failed(rewritten.failure());
+  }
+  const bool recordChanges = player.record().setPlayerGameMode(mode);
+  if (rewritten.value() == 0 && !recordChanges) {
+    FileOutcome removed = edit.removeAll();
+    refuse(console, "level.dat has no GameType value, so nothing was changed. \n");
+    return EditResult::unchanged(removed);
+  }
+  if (recordChanges) {
+    if (FileOutcome written = player.writeBack(); !written.isOk()) {
+      (void)edit.removeAll();
+      return EditResult::failed(written);
+    }
+  }
+  if (rewritten.value() > 0) {
+    if (FileOutcome replaced = edit.replaceWorld(); !replaced.isOk()) {
+      return recordChanges ? EditResult::replaced(replaced) : EditResult::failed(replaced);
+    }
+  }
+  return EditResult::replaced();
+}
+
+void showHealthDone(Console& console) {
+  console.clearScreen();
+  console.print(
+      "DONE! \n"
+      "Now close this program and re-open it to inventory edit! \n"
+      "Press any key to close the program \n");
+  console.pressAnyKeyThenEnter("to continue");
+}
+
 }  // namespace
 
 // "DONE!" is shown only once level.dat is the new world. The two editors then remove their
@@ -35,7 +86,7 @@ EditResult writeAndTell(Console& console, EditFiles& edit, const std::string& wo
 // until the last pause is over, level.dat.gametypechanger goes as soon as it has replaced
 // level.dat.
 
-EditResult editHealth(Console& console, LoadedWorld& world) {
+EditResult editHealth(Console& console, LoadedWorld& world, DatabasePlayer* player) {
   console.clearScreen();
   console.print("Enter how many half hearts do you want? Max is 255\n");
   console.print("\n");
@@ -50,21 +101,23 @@ EditResult editHealth(Console& console, LoadedWorld& world) {
     return EditResult::unchanged();
   }
 
+  if (player) {
+    EditResult written = writeRecordHealth(console, *player, halfHearts);
+    if (written.kind == EditResult::Kind::replaced) {
+      showHealthDone(console);
+    }
+    return written;
+  }
   EditFiles edit(world, files::kHealthEdit);
   EditResult written = writeAndTell(console, edit, files::kHealthEdit, tags::kHealth, halfHearts);
   if (written.kind != EditResult::Kind::replaced) {
     return written;
   }
-  console.clearScreen();
-  console.print(
-      "DONE! \n"
-      "Now close this program and re-open it to inventory edit! \n"
-      "Press any key to close the program \n");
-  console.pressAnyKeyThenEnter("to continue");
+  showHealthDone(console);
   return EditResult::replaced(edit.remove(files::kHealthEdit), edit.unsyncedFolder());
 }
 
-EditResult editGameMode(Console& console, LoadedWorld& world) {
+EditResult editGameMode(Console& console, LoadedWorld& world, DatabasePlayer* player) {
   console.clearScreen();
   console.print("What would you like to change it to? Type creative or survival \n");
   const std::string answer = console.readWord();
@@ -77,7 +130,9 @@ EditResult editGameMode(Console& console, LoadedWorld& world) {
   const int mode = answer == "creative" ? 1 : 0;
 
   EditFiles edit(world, files::kGameTypeEdit);
-  EditResult written = writeAndTell(console, edit, files::kGameTypeEdit, tags::kGameType, mode);
+  EditResult written =
+      player ? writeBothModes(console, edit, *player, mode)
+             : writeAndTell(console, edit, files::kGameTypeEdit, tags::kGameType, mode);
   if (written.kind != EditResult::Kind::replaced) {
     return written;
   }

@@ -103,6 +103,25 @@ void printField(Console& console, const std::optional<std::int64_t>& value) {
   }
 }
 
+std::optional<float> healthOf(const WorldSummary& summary) {
+  if (summary.player) {
+    return summary.player->halfHearts;
+  }
+  if (summary.healthHalfHearts) {
+    return static_cast<float>(*summary.healthHalfHearts);
+  }
+  return std::nullopt;
+}
+
+// A player with a game mode of their own plays in it whatever level.dat says.
+void printPlayersOwnMode(Console& console, const std::optional<PlayerSummary>& player) {
+  if (!player || !player->gameMode || (*player->gameMode != 0 && *player->gameMode != 1)) {
+    return;
+  }
+  console.print(*player->gameMode == 1 ? "The player plays in Creative. \n"
+                                       : "The player plays in Survival. \n");
+}
+
 }  // namespace
 
 // Every whole tag of the six fields is found, and its value stepped over, however many of the
@@ -161,11 +180,12 @@ void printSummary(Console& console, const WorldSummary& summary, std::uint64_t w
   } else {
     console.print("Survival \n");
   }
+  printPlayersOwnMode(console, summary.player);
   console.print("\n");
 
   console.print("Health ==> ");
-  if (summary.healthHalfHearts) {
-    console.printHearts(static_cast<float>(*summary.healthHalfHearts) / 2.0f);
+  if (std::optional<float> halfHearts = healthOf(summary)) {
+    console.printHearts(*halfHearts / 2.0f);
     console.print(" Hearts");
   } else {
     console.print("not found");

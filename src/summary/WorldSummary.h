@@ -10,6 +10,12 @@
 
 class Console;
 
+// The player of a world that keeps its players in its database, from the player's record.
+struct PlayerSummary {
+  std::optional<float> halfHearts;       // the health attribute's current value
+  std::optional<std::int32_t> gameMode;  // 0 survival, 1 creative, 5 the world's
+};
+
 // What the start screen tells about the world. A field whose whole tag was not found, or whose
 // value the file cuts short, stays empty and is shown as not found.
 struct WorldSummary {
@@ -21,6 +27,9 @@ struct WorldSummary {
   std::optional<std::int64_t> spawnX;
   std::optional<std::int64_t> spawnY;
   std::optional<std::int64_t> spawnZ;
+  // Set for a world that keeps its players in its database: the health shown is the player's
+  // there (none when the database holds no player), not level.dat's.
+  std::optional<PlayerSummary> player;
 };
 
 // Reads level.dat once from its start, looking for all the fields at the same time: the game

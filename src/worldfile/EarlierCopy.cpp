@@ -7,56 +7,12 @@
 #include "platform/FileSystem.h"
 #include "worldfile/ByteStream.h"
 #include "worldfile/FileNames.h"
+#include "worldfile/NumberedNames.h"
 
 namespace {
 
 // The number the earlier copy is kept under, in decimal; none when none was kept.
 using KeptNumber = std::optional<std::string>;
-
-// The number of a name level.dat.copy.N, N decimal digits with no leading zero, as its digits:
-// there is no limit to how many a player's folder may hold.
-std::optional<std::string> numberOf(const std::string& name) {
-  const std::string prefix = files::kStartCopy + ".";
-  if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) {
-    return std::nullopt;
-  }
-  std::string digits = name.substr(prefix.size());
-  if (digits.front() == '0' ||
-      !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-    return std::nullopt;
-  }
-  return digits;
-}
-
-bool isLarger(const std::string& digits, const std::string& than) {
-  return digits.size() != than.size() ? digits.size() > than.size() : digits > than;
-}
-
-std::string plusOne(std::string digits) {
-  for (auto digit = digits.rbegin(); digit != digits.rend(); ++digit) {
-    if (*digit != '9') {
-      ++*digit;
-      return digits;
-    }
-    *digit = '0';
-  }
-  return "1" + digits;
-}
-
-// One above the highest number of the folder's names, 1 when there is none.
-OrFailure<std::string> nextNumber() {
-  platform::Result<std::vector<std::string>> names = platform::namesIn(".");
-  if (!names.ok()) {
-    return FileOutcome::failure(FileOutcome::Problem::readFailed, "this folder", names.error());
-  }
-  std::string highest = "0";
-  for (const std::string& name : names.value()) {
-    if (std::optional<std::string> number = numberOf(name); number && isLarger(*number, highest)) {
-      highest = *number;
-    }
-  }
-  return plusOne(highest);
-}
 
 // Whether the two open files hold other bytes: files of other sizes do, else they are read a
 // buffer at a time.
@@ -139,7 +95,7 @@ OrFailure<KeptNumber> keepEarlierStartCopy() {
   if (!another.value().value_or(false)) {
     return KeptNumber();
   }
-  OrFailure<std::string> number = nextNumber();
+  OrFailure<std::string> number = numbered::nextNumber(files::kStartCopy);
   if (!number.ok()) {
     return number.failure();
   }

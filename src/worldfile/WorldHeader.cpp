@@ -29,6 +29,7 @@ OrFailure<WorldHeader> readWorldHeader(std::uint64_t worldSize) {
   header.isWorld = worldSize >= kHeaderSize && bytes[8] == kCompound && !gzip;
   if (header.isWorld) {
     for (std::size_t i = 0; i < 4; ++i) {
+      header.storageVersion |= static_cast<std::uint64_t>(bytes[i]) << (8 * i);
       header.lengthField |= static_cast<std::uint64_t>(bytes[4 + i]) << (8 * i);
     }
   }

@@ -36,6 +36,11 @@ SummaryLines newerLines(const Bytes& world, const std::string& gameType) {
 
 const std::string kCreative = "Creative WARNING! YOU CAN'T INVENTORY EDIT IN CREATIVE! \n";
 
+// A newer world's summary is followed by the line that says where its player is.
+std::string upToMenuOfNewer(const SummaryLines& lines) {
+  return kStartScreen + kLoading + summary(lines) + kCopyTheFolder + kMenuQuestion;
+}
+
 Bytes withEntries(std::vector<InventoryEntry> inventory, SampleWorldOptions options = {}) {
   options.inventory = std::move(inventory);
   return makeSampleWorld(options);
@@ -45,7 +50,7 @@ Bytes withEntries(std::vector<InventoryEntry> inventory, SampleWorldOptions opti
 
 std::vector<Dialogue> missingFieldDialogues() {
   const Bytes newer = newerWorld(0);
-  const std::string newerStart = upToMenu(newerLines(newer, "Survival \n"));
+  const std::string newerStart = upToMenuOfNewer(newerLines(newer, "Survival \n"));
   const Bytes text = toBytes("These are my notes about the world, not the world itself.\n");
   const std::string cycle = kSlotQuestion + kNameQuestion + kCountQuestion + kDoneQuestion;
 
@@ -71,10 +76,10 @@ std::vector<Dialogue> missingFieldDialogues() {
        newerStart + kSettingQuestion + kGameModeQuestion + kGameModeDone,
        worldAndCopy(newerWorld(1), newer)},
       {"NewerWorldShowsGameTypeNotForceGameType", newerWorld(1), "x",
-       upToMenu(newerLines(newer, kCreative)) + kInputEnded,
+       upToMenuOfNewer(newerLines(newer, kCreative)) + kInputEnded,
        worldAndCopy(newerWorld(1), newerWorld(1))},
       {"NewerForcedWorldKeepsForceGameType", newerWorld(1, 1), "x y Gamemode survival x",
-       upToMenu(newerLines(newer, kCreative)) + kSettingQuestion + kGameModeQuestion +
+       upToMenuOfNewer(newerLines(newer, kCreative)) + kSettingQuestion + kGameModeQuestion +
            kGameModeDone,
        worldAndCopy(newerWorld(0, 1), newerWorld(1, 1))},
       {"NewerWorldHasNoInventory", newer, "x n 0 Stone 5 yes x", newerStart + cycle + kNoChosenSlot,

@@ -37,6 +37,10 @@ inline const std::string kMissingWorld =
     "There was an error! \n"
     "Are you useing a level.dat? \n"
     "If so, contact your developer \n";  // the error block, twice
+// After the summary of a level.dat of today's layout with no database beside it.
+inline const std::string kCopyTheFolder =
+    "This world keeps its player in the folder db beside level.dat, which is not here: copy the "
+    "world's whole folder and start this tool in it. \n";
 inline const std::string kContinue = "Press any key then enter to continue \n";
 
 inline const std::string kInputEnded = "No more input! level.dat was not changed. \n";

@@ -1,0 +1,74 @@
+#include "player/PlayerChoice.h"
+
+#include <string>
+
+#include "console/Console.h"
+
+namespace {
+
+constexpr std::int32_t kWorldsGameMode = 5;
+
+// A key as text the terminal shows as it is: a key is the world's bytes, and a control byte in
+// it must not reach the terminal.
+std::string printable(const std::string& key) {
+  std::string shown;
+  for (const char c : key) {
+    shown.push_back(c >= 0x20 && c < 0x7F ? c : '?');
+  }
+  return shown;
+}
+
+void printCandidate(Console& console, std::size_t number, const PlayerCandidate& player) {
+  console.printNumber(static_cast<long long>(number));
+  console.print(" ==> ");
+  console.print(printable(player.key));
+  console.print(", ");
+  if (!player.record) {
+    console.print("a record this tool can't read \n");
+    return;
+  }
+  if (std::optional<float> health = player.record->health()) {
+    console.printHearts(*health / 2.0f);
+    console.print(" Hearts, ");
+  } else {
+    console.print("health not found, ");
+  }
+  console.print(gameModeWords(player.record->playerGameMode()));
+  console.print(" \n");
+}
+
+}  // namespace
+
+std::string gameModeWords(const std::optional<std::int32_t>& mode) {
+  if (!mode) {
+    return "game mode not found";
+  }
+  switch (*mode) {
+    case 0:
+      return "Survival";
+    case 1:
+      return "Creative";
+    case kWorldsGameMode:
+      return "the world's game mode";
+    default:
+      return "game mode " + std::to_string(*mode);
+  }
+}
+
+std::optional<std::size_t> choosePlayer(Console& console,
+                                        const std::vector<PlayerCandidate>& players) {
+  console.print("This world has more than one player: \n");
+  for (std::size_t i = 0; i < players.size(); ++i) {
+    printCandidate(console, i + 1, players[i]);
+  }
+  console.print("Which player do you want to change? Type its number \n");
+  const std::string answer = console.readWord();
+  for (std::size_t i = 0; i < players.size(); ++i) {
+    if (answer == std::to_string(i + 1)) {
+      return i;
+    }
+  }
+  console.print("That is not one of the numbers, so nothing was changed. \n");
+  console.pressAnyKeyThenEnter("to continue");
+  return std::nullopt;
+}
