@@ -97,8 +97,8 @@ std::vector<FailedRemovalCase> failedRemovalCases() {
        newer,
        "x y Health 30 x",
        {"levelhealth.dat"},
-       upToMenu(newerLines) + kSettingQuestion + kHealthQuestion + kNoHealth +
-           removal("levelhealth.dat"),
+       kStartScreen + kLoading + summary(newerLines) + kCopyTheFolder + kMenuQuestion +
+           kSettingQuestion + kHealthQuestion + kNoHealth + removal("levelhealth.dat"),
        2,
        {{"level.dat", newer}, {"level.dat.copy", newer}, {"levelhealth.dat", newer}}},
       {"InventoryWithNothingToChange",
