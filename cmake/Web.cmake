@@ -1,7 +1,8 @@
 # The web page: the tool built with Emscripten, and the static site around it.
 #
 # The build writes the whole site into site/ of the build folder (build/web/site with the web
-# preset): index.html, the page's scripts and style, the names list as a script, xterm.js from
+# preset): index.html, the page's scripts and style, the names list as a script, xterm.js and
+# fflate.js (the zip entries' inflate and deflate, its minified browser build) from
 # web/node_modules, and the tool as one JavaScript file that carries its WebAssembly inside (a
 # separate .wasm file is refused from file://). It works from any static host and straight from the disk, and asks the network
 # for nothing. `cpack` packs the same files into a ZIP.
@@ -11,6 +12,11 @@ set(ZORV_WEB_DIR ${PROJECT_SOURCE_DIR}/web)
 set(ZORV_XTERM_DIR ${ZORV_WEB_DIR}/node_modules/@xterm/xterm)
 if(NOT EXISTS ${ZORV_XTERM_DIR}/lib/xterm.js)
   message(FATAL_ERROR "xterm.js is missing from ${ZORV_XTERM_DIR}: run scripts/install-deps "
+                      "(it runs npm ci in web/)")
+endif()
+set(ZORV_FFLATE_DIR ${ZORV_WEB_DIR}/node_modules/fflate)
+if(NOT EXISTS ${ZORV_FFLATE_DIR}/umd/index.js)
+  message(FATAL_ERROR "fflate is missing from ${ZORV_FFLATE_DIR}: run scripts/install-deps "
                       "(it runs npm ci in web/)")
 endif()
 
@@ -38,7 +44,8 @@ set(site_sources
   ${ZORV_WEB_DIR}/page.js
   ${ZORV_WEB_DIR}/soft-wrap.js
   ${ZORV_WEB_DIR}/line-discipline.js
-  ${ZORV_WEB_DIR}/file-intake.js)
+  ${ZORV_WEB_DIR}/file-intake.js
+  ${ZORV_WEB_DIR}/world-archive.js)
 set(site_files)
 foreach(source IN LISTS site_sources)
   get_filename_component(name ${source} NAME)
@@ -58,6 +65,14 @@ add_custom_command(OUTPUT ${ZORV_SITE_DIR}/xterm.css ${ZORV_SITE_DIR}/xterm-LICE
   COMMAND ${CMAKE_COMMAND} -E copy ${ZORV_XTERM_DIR}/css/xterm.css ${ZORV_SITE_DIR}/xterm.css
   COMMAND ${CMAKE_COMMAND} -E copy ${ZORV_XTERM_DIR}/LICENSE ${ZORV_SITE_DIR}/xterm-LICENSE.txt
   DEPENDS ${ZORV_XTERM_DIR}/css/xterm.css ${ZORV_XTERM_DIR}/LICENSE VERBATIM)
+# fflate's browser build defines the global fflate that world-archive.js uses.
+add_custom_command(OUTPUT ${ZORV_SITE_DIR}/fflate.js ${ZORV_SITE_DIR}/fflate-LICENSE.txt
+  COMMAND ${CMAKE_COMMAND} -DFROM=${ZORV_FFLATE_DIR}/umd/index.js -DTO=${ZORV_SITE_DIR}/fflate.js
+          -P ${CMAKE_CURRENT_LIST_DIR}/CopyWithoutSourceMap.cmake
+  COMMAND ${CMAKE_COMMAND} -E copy ${ZORV_FFLATE_DIR}/LICENSE ${ZORV_SITE_DIR}/fflate-LICENSE.txt
+  DEPENDS ${ZORV_FFLATE_DIR}/umd/index.js ${ZORV_FFLATE_DIR}/LICENSE
+          ${CMAKE_CURRENT_LIST_DIR}/CopyWithoutSourceMap.cmake
+  VERBATIM)
 add_custom_command(OUTPUT ${ZORV_SITE_DIR}/zorv-inventory-editor.js
   COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:zorv-inventory-editor>
           ${ZORV_SITE_DIR}/zorv-inventory-editor.js
@@ -72,7 +87,8 @@ add_custom_command(OUTPUT ${ZORV_SITE_DIR}/names-list.js
   VERBATIM)
 list(APPEND site_files ${ZORV_SITE_DIR}/names-list.js)
 list(APPEND site_files ${ZORV_SITE_DIR}/xterm.js ${ZORV_SITE_DIR}/xterm.css
-     ${ZORV_SITE_DIR}/xterm-LICENSE.txt ${ZORV_SITE_DIR}/zorv-inventory-editor.js)
+     ${ZORV_SITE_DIR}/xterm-LICENSE.txt ${ZORV_SITE_DIR}/fflate.js ${ZORV_SITE_DIR}/fflate-LICENSE.txt
+     ${ZORV_SITE_DIR}/zorv-inventory-editor.js)
 if(EXISTS ${PROJECT_SOURCE_DIR}/LICENSE)
   add_custom_command(OUTPUT ${ZORV_SITE_DIR}/LICENSE.txt
     COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/LICENSE ${ZORV_SITE_DIR}/LICENSE.txt
