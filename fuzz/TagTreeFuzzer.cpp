@@ -49,6 +49,7 @@ void checkEdits(const tagtree::Tree& tree, std::uint8_t slot) {
   record.playerGameMode();
   record.inventory();
   record.recordNamespace();
+  record.itemNaming();
 
   if (record.setHealth(33.5f)) {
     check(record.health() == 33.5f, "setHealth said it set the health, which reads otherwise");
@@ -75,6 +76,13 @@ void checkEdits(const tagtree::Tree& tree, std::uint8_t slot) {
     check(holds(record, slot, 200), "setSlotCount said it set the count, which reads otherwise");
   }
   checkWrittenBack(record, "setSlotCount");
+
+  const bool hadEntry = holds(record, slot, 200);
+  if (record.emptySlot(slot) == SlotEdit::kDone && hadEntry) {
+    check(holds(record, slot, 0),
+          "emptySlot said it emptied the slot, whose count reads otherwise");
+  }
+  checkWrittenBack(record, "emptySlot");
 }
 
 }  // namespace

@@ -1,31 +1,46 @@
 #include "inventory/InventoryEditor.h"
 
-#include "player/DatabasePlayer.h"
-
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 
 #include "console/Console.h"
 #include "inventory/NameTable.h"
 #include "inventory/PendingEdits.h"
+#include "inventory/RecordEdits.h"
 #include "inventory/SlotListing.h"
 #include "inventory/WriteEditsDialogue.h"
+#include "player/DatabasePlayer.h"
 #include "worldfile/StartCopy.h"
 
 namespace {
 
+// level.dat's slot numbers: -8 to 36 (lower numbers would index below the edit tables).
 constexpr int kHighestSlotNumber = 36;
-// Lower numbers would index below the edit tables.
 constexpr int kLowestSlotNumber = -8;
 constexpr int kMaxCount = 255;
 // Typing 108 is the tool's old self-test: it answers "it worked!" and is then refused like
-// any other number above 36. Users of earlier versions know it, so it stays.
+// any other number above the highest slot. Users of earlier versions know it, so it stays.
 constexpr int kSelfTestNumber = 108;
 
-// A cycle's edits recorded, or the run's end after a refused answer.
-using CycleResult = std::optional<EditResult>;
-constexpr std::nullopt_t kRecorded = std::nullopt;
+// The numbers the slot question takes: level.dat's slot numbers, or a record's Slot bytes. The
+// refusals keep their texts for both.
+struct SlotRange {
+  int lowest;
+  int highest;
+};
+
+// One cycle's answers, each checked.
+struct Choice {
+  int slotNumber;
+  int id;     // the name table's
+  int count;  // 0 leaves the count as it is
+};
+
+// A cycle's choice, or the run's end after a refused answer.
+using CycleResult = std::variant<Choice, EditResult>;
 
 // A refused answer ends the run without level.dat.copy; unchanged, unless that removal failed.
 EditResult refusedWith(const FileOutcome& removed) {
@@ -48,34 +63,34 @@ EditResult refuseAnswer(Console& console, LoadedWorld& world, std::string_view m
   return refusedWith(removed);
 }
 
-CycleResult runCycle(Console& console, LoadedWorld& world, const NameTable& names,
-                     PendingEdits& edits) {
-  listSlots(console, names);
+// Asks for the slot, the name and the count, after the listing. `identifiersOnly`: the items
+// are written by the game's identifier, so a name whose block or item the game no longer has
+// is refused.
+CycleResult askForChoice(Console& console, LoadedWorld& world, const NameTable& names,
+                         SlotRange range, bool identifiersOnly) {
   console.print("What slot number would you like to change? look above for slot numbers \n");
   int slotNumber = console.readNumber();
   if (slotNumber == kSelfTestNumber) {
     console.print("it worked!");
     console.pressAnyKeyThenEnter("to continue");
   }
-  if (slotNumber > kHighestSlotNumber) {
+  if (slotNumber > range.highest) {
     return refuseSlot(console, world, "You can't have more than 36 slots! \n");
   }
-  if (slotNumber < kLowestSlotNumber) {
+  if (slotNumber < range.lowest) {
     return refuseSlot(console, world, "You can't have a slot number below -8! \n");
   }
-  int slotByte = slotNumber + kSlotNumberOffset;
 
   console.clearScreen();
   console.print("What do you want to change it to? (Enter block/item name) \n");
-  std::optional<int> id = names.lookupName(console.readWord());
+  const std::string name = console.readWord();
+  std::optional<int> id = names.lookupName(name);
   if (!id) {
     return refuseAnswer(console, world,
                         "Error! No match found! Look at the file Hippos Are Pooping NOW! \n");
   }
-  if (*id < NameTable::kFirstItemId) {
-    edits.chooseBlock(slotByte, *id);
-  } else {
-    edits.chooseItem(slotByte, *id);
+  if (identifiersOnly && !names.isInGame(name)) {
+    return refuseAnswer(console, world, kNotInThisVersion);
   }
 
   console.clearScreen();
@@ -88,8 +103,66 @@ CycleResult runCycle(Console& console, LoadedWorld& world, const NameTable& name
   if (count < 0) {
     return refuseAnswer(console, world, "You can't edit in less than 0! \n");
   }
-  edits.chooseCount(slotByte, count);
-  return kRecorded;
+  return Choice{slotNumber, *id, count};
+}
+
+// Runs cycles until the user is done; a refused answer ends them with its result.
+std::optional<EditResult> runCycles(Console& console,
+                                    const std::function<std::optional<EditResult>()>& cycle) {
+  std::string doneAnswer = "No";
+  while (doneAnswer != "yes") {
+    if (std::optional<EditResult> refused = cycle()) {
+      return refused;
+    }
+    console.print("Are you done? Answer yes or no \n");
+    doneAnswer = console.readWord();
+    console.clearScreen();
+  }
+  return std::nullopt;
+}
+
+// level.dat's inventory: the listing of the file as loaded, edits by slot byte.
+EditResult editLevelDat(Console& console, LoadedWorld& world, const NameTable& names) {
+  PendingEdits edits;
+  std::optional<EditResult> refused = runCycles(console, [&]() -> std::optional<EditResult> {
+    listSlots(console, names);
+    CycleResult answered =
+        askForChoice(console, world, names, {kLowestSlotNumber, kHighestSlotNumber}, false);
+    if (EditResult* result = std::get_if<EditResult>(&answered)) {
+      return *result;
+    }
+    const Choice& choice = std::get<Choice>(answered);
+    const int slotByte = choice.slotNumber + kSlotNumberOffset;
+    if (choice.id < NameTable::kFirstItemId) {
+      edits.chooseBlock(slotByte, choice.id);
+    } else {
+      edits.chooseItem(slotByte, choice.id);
+    }
+    edits.chooseCount(slotByte, choice.count);
+    return std::nullopt;
+  });
+  return refused ? *refused : applyEdits(console, world, edits);
+}
+
+// The inventory of a player in the world's database: the listing of the record as found, edits
+// by Slot byte.
+EditResult editDatabasePlayer(Console& console, LoadedWorld& world, const NameTable& names,
+                              DatabasePlayer& player) {
+  const PlayerRecord& record = player.record();
+  const SlotRange range{0, lastSlotOf(record)};
+  const bool identifiers = takesIdentifiers(record);
+  RecordEdits edits;
+  std::optional<EditResult> refused = runCycles(console, [&]() -> std::optional<EditResult> {
+    printRecordSlots(console, names, record);
+    CycleResult answered = askForChoice(console, world, names, range, identifiers);
+    if (EditResult* result = std::get_if<EditResult>(&answered)) {
+      return *result;
+    }
+    const Choice& choice = std::get<Choice>(answered);
+    edits.choose(static_cast<std::uint8_t>(choice.slotNumber), choice.id, choice.count);
+    return std::nullopt;
+  });
+  return refused ? *refused : applyRecordEdits(console, player, names, edits);
 }
 
 }  // namespace
@@ -97,23 +170,6 @@ CycleResult runCycle(Console& console, LoadedWorld& world, const NameTable& name
 EditResult runInventoryEditor(Console& console, LoadedWorld& world, DatabasePlayer* player) {
   console.clearScreen();
   const NameTable names;
-  if (player) {
-    printRecordSlots(console, names, player->record());
-    console.print(
-        "This tool can't change the inventory of a world that keeps its player in its "
-        "database yet, so nothing was changed. \n");
-    console.pressAnyKeyThenEnter("to continue");
-    return EditResult::unchanged();
-  }
-  PendingEdits edits;
-  std::string doneAnswer = "No";
-  while (doneAnswer != "yes") {
-    if (CycleResult refused = runCycle(console, world, names, edits)) {
-      return *refused;
-    }
-    console.print("Are you done? Answer yes or no \n");
-    doneAnswer = console.readWord();
-    console.clearScreen();
-  }
-  return applyEdits(console, world, edits);
+  return player ? editDatabasePlayer(console, world, names, *player)
+                : editLevelDat(console, world, names);
 }

@@ -84,6 +84,8 @@ void listSlots(Console& console, const NameTable& names) {
 
 namespace {
 
+// An item named by its identifier is shown by the name the table gives it, the name a player
+// types for it, where the table has the identifier; else by the identifier itself.
 std::string_view recordItemName(const NameTable& names, const RecordSlot& entry) {
   if (entry.count == 0) {
     return NameTable::kNoData;
@@ -93,7 +95,11 @@ std::string_view recordItemName(const NameTable& names, const RecordSlot& entry)
     const std::size_t colon = name.find(':');
     const std::string_view identifier =
         colon == std::string_view::npos ? name : name.substr(colon + 1);
-    return identifier.empty() ? NameTable::kNoData : identifier;
+    if (identifier.empty()) {
+      return NameTable::kNoData;
+    }
+    const std::optional<int> id = names.lookupIdentifier(identifier);
+    return id ? names.nameOf(*id) : identifier;
   }
   return entry.id ? nameFor(names, *entry.id) : NameTable::kNoData;
 }

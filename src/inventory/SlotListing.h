@@ -36,6 +36,7 @@ void printSlots(Console& console, const NameTable& names, const std::vector<List
 void listSlots(Console& console, const NameTable& names);
 
 // The slots of a player's record in the world's database, in slot order, each as "Slot <its
-// Slot byte> has <name>": the name table's name of a numeric id, else the item's name after
-// its namespace; an empty slot as "NO DATA".
+// Slot byte> has <name>": the name table's name of a numeric id; for an item named by its
+// identifier (the part of its name after the namespace) the table's name of that identifier,
+// else the identifier itself; an empty slot (count 0, or an empty name) as "NO DATA".
 void printRecordSlots(Console& console, const NameTable& names, const PlayerRecord& player);

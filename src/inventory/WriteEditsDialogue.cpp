@@ -2,6 +2,41 @@
 
 #include "console/Console.h"
 #include "inventory/InventoryPasses.h"
+#include "inventory/RecordEdits.h"
+#include "player/DatabasePlayer.h"
+
+namespace {
+
+// The screen says "DONE!" and invites the user to close the program: by then the world holds
+// the edit.
+void showDone(Console& console) {
+  console.print(
+      "DONE! \n"
+      "Now, AFTER you close this program! \n"
+      "Take the 'level.dat' file and replace it with your old one \n");
+  console.pressAnyKeyThenEnter("to continue");
+}
+
+std::string_view refusalFor(SlotEdit edit) {
+  switch (edit) {
+    case SlotEdit::kNoInventory:
+      return "The player's record has no inventory, so nothing was changed. \n";
+    case SlotEdit::kNoEntry:
+      return "The player's record has no entry for the chosen slots, so nothing was changed. \n";
+    case SlotEdit::kOtherKind:
+      return "The player's record names its items both by number and by name, so nothing was "
+             "changed. \n";
+    case SlotEdit::kNoNamespace:
+      return "The player's record has no name with a namespace for the new item's name, so "
+             "nothing was changed. \n";
+    case SlotEdit::kBadIdentifier:
+    case SlotEdit::kDone:
+      break;
+  }
+  return kNotInThisVersion;
+}
+
+}  // namespace
 
 EditResult applyEdits(Console& console, LoadedWorld& world, const PendingEdits& edits) {
   console.clearScreen();
@@ -16,12 +51,21 @@ EditResult applyEdits(Console& console, LoadedWorld& world, const PendingEdits& 
     console.pressAnyKeyThenEnter("to continue");
     return EditResult::unchanged(removed);
   }
-  // The screen says "DONE!" and invites the user to close the program: by then level.dat is
-  // the new world.
-  console.print(
-      "DONE! \n"
-      "Now, AFTER you close this program! \n"
-      "Take the 'level.dat' file and replace it with your old one \n");
-  console.pressAnyKeyThenEnter("to continue");
+  showDone(console);
   return EditResult::replaced(edit.removeAll(), edit.unsyncedFolder());
+}
+
+EditResult applyRecordEdits(Console& console, DatabasePlayer& player, const NameTable& names,
+                            const RecordEdits& edits) {
+  console.clearScreen();
+  if (SlotEdit edited = editRecord(player.record(), names, edits); edited != SlotEdit::kDone) {
+    console.print(refusalFor(edited));
+    console.pressAnyKeyThenEnter("to continue");
+    return EditResult::unchanged();
+  }
+  if (FileOutcome written = player.writeBack(); !written.isOk()) {
+    return EditResult::failed(written);
+  }
+  showDone(console);
+  return EditResult::replaced();
 }

@@ -121,8 +121,8 @@ ItemKind kindOf(const Compound& entry) {
 }
 
 // The kind of the first entry that names its item.
-ItemKind kindOf(const List& inventory) {
-  for (const Tag& element : inventory.elements) {
+ItemKind kindOf(const List& entries) {
+  for (const Tag& element : entries.elements) {
     if (const Compound* entry = element.as<Compound>()) {
       if (ItemKind kind = kindOf(*entry); kind != ItemKind::kUnknown) {
         return kind;
@@ -144,6 +144,14 @@ void removeItemCompounds(Compound& entry) {
   std::erase_if(entry.fields, [](const Field& field) {
     return (field.name == "Block" || field.name == "tag") && field.value.type() == Type::kCompound;
   });
+}
+
+void setOrAdd(Compound& entry, std::string_view name, Tag value) {
+  if (Tag* current = entry.find(name)) {
+    *current = std::move(value);
+  } else {
+    entry.fields.push_back({std::string(name), std::move(value)});
+  }
 }
 
 void changeItem(Compound& entry, const NewItem& item) {
@@ -346,12 +354,7 @@ SlotEdit PlayerRecord::setSlotCount(std::uint8_t slot, std::uint8_t count) {
   if (entry == nullptr) {
     return SlotEdit::kNoEntry;
   }
-  const Tag value(static_cast<std::int8_t>(count));
-  if (Tag* current = entry->find("Count")) {
-    *current = value;
-  } else {
-    entry->fields.push_back({"Count", value});
-  }
+  setOrAdd(*entry, "Count", Tag(static_cast<std::int8_t>(count)));
   return SlotEdit::kDone;
 }
 
@@ -372,6 +375,44 @@ SlotEdit PlayerRecord::setSlotItemName(std::uint8_t slot, std::string_view ident
     return SlotEdit::kBadIdentifier;
   }
   return putItem(tree_.root, slot, {ItemKind::kNamed, "Name", Tag(std::move(name))});
+}
+
+SlotEdit PlayerRecord::emptySlot(std::uint8_t slot) {
+  List* inventory = entryList(tree_.root);
+  if (inventory == nullptr) {
+    return SlotEdit::kNoInventory;
+  }
+  Compound* entry = entryOfSlot(*inventory, slot);
+  if (entry == nullptr) {
+    return SlotEdit::kDone;
+  }
+  setOrAdd(*entry, "Count", Tag(std::int8_t{0}));
+  if (std::int16_t* damage = entry->findAs<std::int16_t>("Damage")) {
+    *damage = 0;
+  }
+  if (std::string* name = entry->findAs<std::string>("Name")) {
+    name->clear();
+  }
+  if (std::int16_t* id = entry->findAs<std::int16_t>("id")) {
+    *id = 0;
+  }
+  removeItemCompounds(*entry);
+  return SlotEdit::kDone;
+}
+
+std::optional<PlayerRecord::ItemNaming> PlayerRecord::itemNaming() const {
+  for (std::string_view listName : {"Inventory", "Armor", "Offhand", "EnderChestInventory"}) {
+    const List* entries = tree_.root.findAs<List>(listName);
+    switch (entries ? kindOf(*entries) : ItemKind::kUnknown) {
+      case ItemKind::kNumeric:
+        return ItemNaming::kNumericIds;
+      case ItemKind::kNamed:
+        return ItemNaming::kNames;
+      case ItemKind::kUnknown:
+        break;
+    }
+  }
+  return std::nullopt;
 }
 
 std::optional<std::string> PlayerRecord::recordNamespace() const {

@@ -38,6 +38,10 @@ enum class SlotEdit {
 // record's own names.
 class PlayerRecord {
  public:
+  // How the record's entries name their item: a numeric "id" short (records up to about 2018)
+  // or a "Name" string.
+  enum class ItemNaming { kNumericIds, kNames };
+
   explicit PlayerRecord(tagtree::Tree tree) : tree_(std::move(tree)) {}
 
   // The "Current" float of the health attribute (the compound of "Attributes" whose "Name" is
@@ -66,6 +70,14 @@ class PlayerRecord {
   // PlayerRecord.cpp).
   SlotEdit setSlotItemId(std::uint8_t slot, std::int16_t id);
   SlotEdit setSlotItemName(std::uint8_t slot, std::string_view identifier);
+  // Empties the slot's entry as the game writes an empty slot: "Count" and "Damage" 0, the item
+  // an empty "Name" or an "id" of 0 (whichever the entry has), the old item's "Block" and "tag"
+  // compounds gone. A slot without an entry already holds nothing and is left so.
+  SlotEdit emptySlot(std::uint8_t slot);
+
+  // How the entries name their items: by the first entry that names one, in "Inventory", then
+  // "Armor", "Offhand" and "EnderChestInventory"; none when no entry names an item.
+  std::optional<ItemNaming> itemNaming() const;
 
   // The namespace of the record's own names: the part before the colon of the first attribute
   // name that has one, or else of the first item name; none when no name has one.

@@ -6,11 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "SamplePlayerRecord.h"
 #include "SampleWorld.h"
 #include "ScratchFolder.h"
 #include "TagBuilder.h"
 #include "console/Console.h"
 #include "inventory/NameTable.h"
+#include "record/PlayerRecord.h"
 
 namespace {
 
@@ -116,6 +118,55 @@ TEST(SlotListingTest, AMissingWorldIsReportedNotListed) {
   const SlotScan scan = scanSlots();
   EXPECT_TRUE(scan.slots.empty());
   EXPECT_EQ(scan.outcome.problem, FileOutcome::Problem::cannotOpen);
+}
+
+std::string recordListingOf(const PlayerRecordOptions& options) {
+  tagtree::Parsed parsed = tagtree::parse(playerRecordOf(options));
+  EXPECT_TRUE(parsed.ok());
+  std::istringstream in;
+  std::ostringstream out;
+  Console console(in, out);
+  printRecordSlots(console, NameTable(), PlayerRecord(std::move(parsed.value())));
+  return out.str();
+}
+
+TEST(SlotListingTest, ARecordsSlotsAreListedBySlotByteInSlotOrder) {
+  // Out of order, as a record may hold them. The table's names are shown where it has the
+  // identifier (the item's, where a block shares it), else the identifier itself.
+  const PlayerRecordOptions named{
+      .inventory = {
+          {.slot = 7, .count = 1, .name = "air"},
+          {.slot = 0, .count = 64, .name = "stone", .block = true},
+          {.slot = 2, .count = 3, .name = "white_wool"},
+          {.slot = 1, .count = 1, .damage = 9, .name = "iron_sword", .tag = true},
+          {.slot = 3, .count = 5, .name = "wheat_seeds"},
+          {.slot = 4, .count = 2, .name = "red_wool"},
+          {.slot = 5, .count = 0, .name = "stone"},
+          {.slot = 6, .count = 4, .name = ""},
+          {.slot = 35, .count = 1, .name = "cake"},
+      }};
+  EXPECT_EQ(recordListingOf(named),
+            "Slot 0 has Stone\n"
+            "Slot 1 has IronSword\n"
+            "Slot 2 has Wool\n"
+            "Slot 3 has Seeds\n"
+            "Slot 4 has red_wool\n"
+            "Slot 5 has NO DATA\n"
+            "Slot 6 has NO DATA\n"
+            "Slot 7 has NOTHING\n"
+            "Slot 35 has Cake\n");
+
+  PlayerRecordOptions numeric{.naming = ItemNaming::kNumericId, .inventory = emptyInventory(54)};
+  numeric.inventory[0] = {.slot = 0, .count = 64, .id = 1};
+  numeric.inventory[1] = {.slot = 1, .count = 1, .damage = 12, .id = 276};
+  numeric.inventory[2] = {.slot = 2, .count = 1, .id = 38};
+  numeric.inventory[53] = {.slot = 53, .count = 3, .id = 364};
+  std::string expected = "Slot 0 has Stone\nSlot 1 has DiamondSword\nSlot 2 has CyanFlower\n";
+  for (int slot = 3; slot < 53; ++slot) {
+    expected += "Slot " + std::to_string(slot) + " has NO DATA\n";
+  }
+  expected += "Slot 53 has Steak\n";
+  EXPECT_EQ(recordListingOf(numeric), expected);
 }
 
 }  // namespace

@@ -301,6 +301,45 @@ TEST(PlayerRecordTest, ASlotWithoutAnEntryGetsOneLaidOutAsItsNeighbour) {
   });
 }
 
+Edit emptied(std::uint8_t slot) {
+  return [=](PlayerRecord& record) { return record.emptySlot(slot); };
+}
+
+TEST(PlayerRecordTest, EmptiesASlotAsTheGameWritesAnEmptySlot) {
+  const RecordItem stone{.slot = 0, .count = 64, .name = "stone", .block = true};
+  checkEdits({
+      {"one with Block and tag", namedRecord(), emptied(2), changed(namedRecord(), 2, {.slot = 2})},
+      {"a damaged one", namedRecord(), emptied(1), changed(namedRecord(), 1, {.slot = 1})},
+      {"a damaged numeric one", numericRecord(54), emptied(1),
+       changed(numericRecord(54), 1, {.slot = 1})},
+      {"an empty one", namedRecord(), emptied(20), namedRecord()},
+      {"a slot without an entry", namedWith({stone}), emptied(3), namedWith({stone})},
+  });
+}
+
+TEST(PlayerRecordTest, TellsHowTheEntriesNameTheirItems) {
+  using Naming = PlayerRecord::ItemNaming;
+  Tree noEntries = treeOf(playerRecordOf(namedRecord()));
+  for (std::string_view list : {"Inventory", "Armor", "Offhand", "EnderChestInventory"}) {
+    noEntries.root.remove(list);
+  }
+  struct Case {
+    std::string name;
+    Tree tree;
+    std::optional<Naming> naming;
+  };
+  const std::vector<Case> cases = {
+      {"names", treeOf(playerRecordOf(namedRecord())), Naming::kNames},
+      {"numeric ids", treeOf(playerRecordOf(numericRecord(54))), Naming::kNumericIds},
+      {"an empty inventory of names", treeOf(playerRecordOf(namedWith({}))), Naming::kNames},
+      {"an empty inventory of ids", treeOf(playerRecordOf(numericWith({}))), Naming::kNumericIds},
+      {"no entries at all", noEntries, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(PlayerRecord(c.tree).itemNaming(), c.naming) << c.name;
+  }
+}
+
 // A record of names whose inventory is this list, empty.
 Tree withInventory(List inventory) {
   Tree tree = treeOf(playerRecordOf(namedWith({})));
@@ -365,6 +404,7 @@ TEST(PlayerRecordTest, RefusesEditsItCannotMakeAndLeavesTheRecord) {
        SlotEdit::kNoEntry},
       {"a count without an inventory", noInventory, countOf(3, 1), SlotEdit::kNoInventory},
       {"an id without an inventory", noInventory, idOf(3, 1), SlotEdit::kNoInventory},
+      {"emptying without an inventory", noInventory, emptied(3), SlotEdit::kNoInventory},
       {"an inventory of ints", withInventory(List{3, {std::int32_t{1}}, 0}), nameOf(3, "stone"),
        SlotEdit::kNoInventory},
   };

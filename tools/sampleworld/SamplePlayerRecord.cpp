@@ -117,7 +117,9 @@ std::vector<std::uint8_t> playerRecordOf(const PlayerRecordOptions& o) {
   writeAttributes(w, o);
   w.intTag("DimensionId", 0);
   writeEntries(w, o, "EnderChestInventory", {pearls}, true);
-  writeEntries(w, o, "Inventory", o.inventory, true);
+  if (o.hasInventory) {
+    writeEntries(w, o, "Inventory", o.inventory, true);
+  }
   w.floatListTag("Motion", {0.0f, -0.0784f, 0.0f});
   writeEntries(w, o, "Offhand", std::vector<RecordItem>(1), false);
   w.intTag("PlayerGameMode", o.playerGameMode);

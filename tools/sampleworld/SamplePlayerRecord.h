@@ -33,6 +33,7 @@ struct PlayerRecordOptions {
   //   names:       [Block] Count Damage Name Slot WasPickedUp [tag]
   //   numeric ids: Count Damage Slot id
   std::vector<RecordItem> inventory;
+  bool hasInventory = true;  // false: the record has no "Inventory" at all
   // The health attribute's "Current"; none: the record has no health attribute (the other
   // attributes stay).
   std::optional<float> health = 20.0f;
