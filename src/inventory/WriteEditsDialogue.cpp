@@ -9,11 +9,14 @@ namespace {
 
 // The screen says "DONE!" and invites the user to close the program: by then the world holds
 // the edit.
-void showDone(Console& console) {
+void showDone(Console& console, bool inDatabase) {
   console.print(
       "DONE! \n"
       "Now, AFTER you close this program! \n"
       "Take the 'level.dat' file and replace it with your old one \n");
+  if (inDatabase) {
+    console.print(kCopyTheFolderBack);
+  }
   console.pressAnyKeyThenEnter("to continue");
 }
 
@@ -51,7 +54,7 @@ EditResult applyEdits(Console& console, LoadedWorld& world, const PendingEdits& 
     console.pressAnyKeyThenEnter("to continue");
     return EditResult::unchanged(removed);
   }
-  showDone(console);
+  showDone(console, false);
   return EditResult::replaced(edit.removeAll(), edit.unsyncedFolder());
 }
 
@@ -66,6 +69,6 @@ EditResult applyRecordEdits(Console& console, DatabasePlayer& player, const Name
   if (FileOutcome written = player.writeBack(); !written.isOk()) {
     return EditResult::failed(written);
   }
-  showDone(console);
+  showDone(console, true);
   return EditResult::replaced();
 }

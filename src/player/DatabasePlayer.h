@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "database/WorldDatabase.h"
@@ -14,6 +15,11 @@
 namespace files {
 inline const std::string kDatabase = "db";
 }  // namespace files
+
+// What the DONE! screens of an edit in the database add: the world goes back to the device as a
+// whole folder, for the new log in db is the edit.
+inline constexpr std::string_view kCopyTheFolderBack =
+    "Copy the world's whole folder back to your device: level.dat and the new files in db. \n";
 
 // One player record of a world's database, as found there.
 struct PlayerCandidate {

@@ -70,11 +70,6 @@ EditResult writeBothModes(Console& console, EditFiles& edit, DatabasePlayer& pla
   return EditResult::replaced();
 }
 
-// A world that keeps its player in its database goes back to the device as a whole folder: the
-// new log in db is the edit.
-constexpr std::string_view kCopyTheFolderBack =
-    "Copy the world's whole folder back to your device: level.dat and the new files in db. \n";
-
 void showHealthDone(Console& console, bool inDatabase) {
   console.clearScreen();
   console.print(

@@ -259,7 +259,7 @@ std::vector<RecordDialogue> recordDialogues() {
   std::vector<RecordDialogue> dialogues = {
       // The count and the item land in the chosen entry; its Block and tag go with the stairs.
       {"NewBlockForStairsWithBlockAndTag", named(), "x n 2 Stone 5 yes x",
-       cycle(namedListing()) + kInventoryDone,
+       cycle(namedListing()) + kInventoryDoneInDatabase,
        with(named(), {{.slot = 2, .count = 5, .name = "stone"}})},
       // An item for the worn sword (Damage 0 and no tag after it), NOTHING for the apple (an
       // empty entry whatever the count), a torch into an empty slot with count 0 (its count
@@ -267,7 +267,7 @@ std::vector<RecordDialogue> recordDialogues() {
       {"SeveralCyclesAreOneEdit", named(),
        "x n\n1 IronShovel 1 no\n35 NOTHING 3 no\n20 Torch 0 no\n0 Stone 9 yes\nx\n",
        cycle(namedListing()) + cycle(namedListing()) + cycle(namedListing()) +
-           cycle(namedListing()) + kInventoryDone,
+           cycle(namedListing()) + kInventoryDoneInDatabase,
        with(named(), {{.slot = 0, .count = 9, .name = "stone", .block = true},
                       {.slot = 1, .count = 1, .name = "iron_shovel"},
                       {.slot = 20, .name = "torch"},
@@ -282,18 +282,18 @@ std::vector<RecordDialogue> recordDialogues() {
          names[35] = "Apple";
          return names;
        }())) +
-           kInventoryDone,
+           kInventoryDoneInDatabase,
        with(named(), {{.slot = 3, .count = 4, .name = "glass"}})},
       {"TheRecordOnlyInTheLog", named(), "x n 35 Bread 2 yes x",
-       cycle(namedListing()) + kInventoryDone,
+       cycle(namedListing()) + kInventoryDoneInDatabase,
        with(named(), {{.slot = 35, .count = 2, .name = "bread"}}), false, true},
       {"NumericIdsOf36", numeric(36), "x n 5 Stone 0 yes x",
-       cycle(numericListing(36)) + kInventoryDone,
+       cycle(numericListing(36)) + kInventoryDoneInDatabase,
        with(numeric(36), {{.slot = 5, .count = 16, .id = 1}})},
       // Slots 36 to 53 of an older record of 54 can be chosen; a block the game no longer has
       // takes its id, as in level.dat.
       {"NumericIdsOf54", numeric(54), "x n 53 IronShovel 1 no 40 CyanFlower 2 yes x",
-       cycle(numericListing(54)) + cycle(numericListing(54)) + kInventoryDone,
+       cycle(numericListing(54)) + cycle(numericListing(54)) + kInventoryDoneInDatabase,
        with(numeric(54),
             {{.slot = 40, .count = 2, .id = 38}, {.slot = 53, .count = 1, .id = 256}})},
       // ---- Refusals: the world as it was ----

@@ -88,6 +88,8 @@ inline const std::string kInventoryDone =
     "Now, AFTER you close this program! \n"
     "Take the 'level.dat' file and replace it with your old one \n"
     "Press any key then enter to continue \n";  // up to and including the pause's prompt
+inline const std::string kInventoryDoneInDatabase =
+    kInventoryDone.substr(0, kInventoryDone.size() - kContinue.size()) + kCopyBack + kContinue;
 
 // What an edit that finds nothing to change says instead of "DONE!", and its pause's prompt.
 inline const std::string kNoHealth =
