@@ -787,6 +787,7 @@
         print: (text) => console.log(text),
         printErr: (text) => console.warn(text),
         onAbort: (what) => aborted(new Error(String(what))),
+        zorvUnpackBlock: BlockUnpacking.unpack,
         zorvReadInput: (capacity) =>
           readInput(thisRun, capacity).catch((error) => {
             thisRun.fail(error);

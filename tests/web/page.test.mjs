@@ -276,9 +276,9 @@ describe("the page", { concurrency: parallel }, () => {
         await expectDownloads(page, row.runs[0].files);
       }, {}, `${origin}/`);
       const files = requests.filter((url) => url.startsWith(origin)).map((url) => url.slice(origin.length));
-      assert.deepEqual([...files].sort(), ["/file-intake.js", "/index.html", "/line-discipline.js",
-        "/names-list.js", "/page.css", "/page.js", "/soft-wrap.js", "/xterm.css", "/xterm.js",
-        "/zorv-inventory-editor.js"]);
+      assert.deepEqual([...files].sort(), ["/block-unpacking.js", "/fflate.js", "/file-intake.js",
+        "/fzstd.js", "/index.html", "/line-discipline.js", "/names-list.js", "/page.css",
+        "/page.js", "/soft-wrap.js", "/xterm.css", "/xterm.js", "/zorv-inventory-editor.js"]);
     });
 
   it("works in a real folder with Open folder: level.dat copied there first, replaced last",
