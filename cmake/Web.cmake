@@ -1,7 +1,8 @@
 # The web page: the tool built with Emscripten, and the static site around it.
 #
 # The build writes the whole site into site/ of the build folder (build/web/site with the web
-# preset): index.html, the page's scripts and style, the names list as a script, xterm.js from
+# preset): index.html, the page's scripts and style, the names list as a script, xterm.js,
+# fflate.js and fzstd.js (inflate, deflate and zstd, their minified browser builds) from
 # web/node_modules, and the tool as one JavaScript file that carries its WebAssembly inside (a
 # separate .wasm file is refused from file://). It works from any static host and straight from the disk, and asks the network
 # for nothing. `cpack` packs the same files into a ZIP.
@@ -13,6 +14,12 @@ if(NOT EXISTS ${ZORV_XTERM_DIR}/lib/xterm.js)
   message(FATAL_ERROR "xterm.js is missing from ${ZORV_XTERM_DIR}: run scripts/install-deps "
                       "(it runs npm ci in web/)")
 endif()
+foreach(package fflate fzstd)
+  if(NOT EXISTS ${ZORV_WEB_DIR}/node_modules/${package}/umd/index.js)
+    message(FATAL_ERROR "${package} is missing from ${ZORV_WEB_DIR}/node_modules: run "
+                        "scripts/install-deps (it runs npm ci in web/)")
+  endif()
+endforeach()
 
 # The tool as a module the page instantiates afresh for each run, with main called by the page
 # once the folder's files are in place. Its blocking reads wait for the page's input through
@@ -63,6 +70,7 @@ set(site_sources
   ${ZORV_WEB_DIR}/soft-wrap.js
   ${ZORV_WEB_DIR}/line-discipline.js
   ${ZORV_WEB_DIR}/file-intake.js
+  ${ZORV_WEB_DIR}/world-archive.js
   ${ZORV_WEB_DIR}/block-unpacking.js)
 set(site_files)
 foreach(source IN LISTS site_sources)
@@ -83,17 +91,18 @@ add_custom_command(OUTPUT ${ZORV_SITE_DIR}/xterm.css ${ZORV_SITE_DIR}/xterm-LICE
   COMMAND ${CMAKE_COMMAND} -E copy ${ZORV_XTERM_DIR}/css/xterm.css ${ZORV_SITE_DIR}/xterm.css
   COMMAND ${CMAKE_COMMAND} -E copy ${ZORV_XTERM_DIR}/LICENSE ${ZORV_SITE_DIR}/xterm-LICENSE.txt
   DEPENDS ${ZORV_XTERM_DIR}/css/xterm.css ${ZORV_XTERM_DIR}/LICENSE VERBATIM)
-# fflate (inflate, and the zip entries of an exported world) and fzstd (zstd frames), as their
-# packages ship them for a page, each with its licence.
+# fflate (inflate and deflate: the zip entries of an exported world, and the database's deflated
+# blocks) and fzstd (the database's zstd blocks), their minified browser builds, which define the
+# globals fflate and fzstd, each with its licence.
 foreach(package fflate fzstd)
   set(package_dir ${ZORV_WEB_DIR}/node_modules/${package})
-  if(NOT EXISTS ${package_dir}/umd/index.js)
-    message(FATAL_ERROR "${package} is missing from ${package_dir}: run scripts/install-deps")
-  endif()
   add_custom_command(OUTPUT ${ZORV_SITE_DIR}/${package}.js ${ZORV_SITE_DIR}/${package}-LICENSE.txt
-    COMMAND ${CMAKE_COMMAND} -E copy ${package_dir}/umd/index.js ${ZORV_SITE_DIR}/${package}.js
+    COMMAND ${CMAKE_COMMAND} -DFROM=${package_dir}/umd/index.js -DTO=${ZORV_SITE_DIR}/${package}.js
+            -P ${CMAKE_CURRENT_LIST_DIR}/CopyWithoutSourceMap.cmake
     COMMAND ${CMAKE_COMMAND} -E copy ${package_dir}/LICENSE ${ZORV_SITE_DIR}/${package}-LICENSE.txt
-    DEPENDS ${package_dir}/umd/index.js ${package_dir}/LICENSE VERBATIM)
+    DEPENDS ${package_dir}/umd/index.js ${package_dir}/LICENSE
+            ${CMAKE_CURRENT_LIST_DIR}/CopyWithoutSourceMap.cmake
+    VERBATIM)
   list(APPEND site_files ${ZORV_SITE_DIR}/${package}.js ${ZORV_SITE_DIR}/${package}-LICENSE.txt)
 endforeach()
 add_custom_command(OUTPUT ${ZORV_SITE_DIR}/zorv-inventory-editor.js
@@ -110,7 +119,8 @@ add_custom_command(OUTPUT ${ZORV_SITE_DIR}/names-list.js
   VERBATIM)
 list(APPEND site_files ${ZORV_SITE_DIR}/names-list.js)
 list(APPEND site_files ${ZORV_SITE_DIR}/xterm.js ${ZORV_SITE_DIR}/xterm.css
-     ${ZORV_SITE_DIR}/xterm-LICENSE.txt ${ZORV_SITE_DIR}/zorv-inventory-editor.js)
+     ${ZORV_SITE_DIR}/xterm-LICENSE.txt ${ZORV_SITE_DIR}/fflate.js ${ZORV_SITE_DIR}/fflate-LICENSE.txt
+     ${ZORV_SITE_DIR}/zorv-inventory-editor.js)
 if(EXISTS ${PROJECT_SOURCE_DIR}/LICENSE)
   add_custom_command(OUTPUT ${ZORV_SITE_DIR}/LICENSE.txt
     COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/LICENSE ${ZORV_SITE_DIR}/LICENSE.txt

@@ -278,7 +278,8 @@ describe("the page", { concurrency: parallel }, () => {
       const files = requests.filter((url) => url.startsWith(origin)).map((url) => url.slice(origin.length));
       assert.deepEqual([...files].sort(), ["/block-unpacking.js", "/fflate.js", "/file-intake.js",
         "/fzstd.js", "/index.html", "/line-discipline.js", "/names-list.js", "/page.css",
-        "/page.js", "/soft-wrap.js", "/xterm.css", "/xterm.js", "/zorv-inventory-editor.js"]);
+        "/page.js", "/soft-wrap.js", "/world-archive.js", "/xterm.css", "/xterm.js",
+        "/zorv-inventory-editor.js"]);
     });
 
   it("works in a real folder with Open a world's folder: level.dat copied there first, replaced "
