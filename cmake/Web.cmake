@@ -34,7 +34,7 @@ set_target_properties(zorv-inventory-editor PROPERTIES OUTPUT_NAME zorv-inventor
 # pure parts (the tag tree, the record, checksums, blocks, words for errors and outcomes).
 # Standard input's own path (basic_istream, basic_streambuf) stays instrumented.
 set(ZORV_ASYNCIFY_NEVER
-  "*wchar_t*" "*printf*" "*scanf*" "__floatscan" "fmt_fp" "dl*" "__cxxabiv1::*"
+  "*wchar_t*" "*printf*" "*scanf*" "__floatscan" "dl*" "__cxxabiv1::*"
   "std::__2::locale*" "std::__2::ctype*" "std::__2::codecvt*" "std::__2::collate*"
   "std::__2::messages*" "std::__2::money*" "std::__2::__money*" "std::__2::time_*"
   "std::__2::__time*" "std::__2::num_put*" "std::__2::__num_put*" "std::__2::num_get*"
