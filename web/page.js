@@ -883,7 +883,12 @@
         onDisk.delete(path);
       }
     } catch (error) {
-      await offerFolderAsOneFile();
+      try {
+        await offerFolderAsOneFile();
+      } catch (zipError) {
+        return `Could not save into the folder ${name} (${error.message}), nor make your ` +
+          `edited world into one file (${zipError.message}).`;
+      }
       const partly = written === 0 ? "nothing was changed there"
         : `only ${changed.slice(0, written).join(", ")} ${written === 1 ? "was" : "were"} saved`;
       return `Could not save into the folder ${name} (${error.message}), so ${partly}. ` +
@@ -896,8 +901,11 @@
   // holding every file of the folder (the ones the tool never read too), made with fflate.
   async function offerFolderAsOneFile() {
     const parts = [];
+    let failed = null;
     const zip = new fflate.Zip((error, chunk) => {
-      if (!error) {
+      if (error) {
+        failed = error;
+      } else {
         parts.push(chunk);
       }
     });
@@ -922,6 +930,9 @@
       add(path, await bytesOf(file));
     }
     zip.end();
+    if (failed !== null) {
+      throw failed;
+    }
     diskDownload = {
       blob: new Blob(parts, { type: "application/zip" }),
       name: `${diskFolder.name} (edited).zip`,

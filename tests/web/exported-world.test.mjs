@@ -277,6 +277,47 @@ describe("a world the game exported, dropped on the page", () => {
   });
 });
 
+describe("a world the game exported whose file is damaged", () => {
+  // The zip with another checksum for one file's bytes, in its local header and its central
+  // record.
+  function withWrongChecksum(zip, name) {
+    const bytes = Buffer.from(zip);
+    const end = bytes.lastIndexOf(Buffer.from([0x50, 0x4b, 5, 6]));
+    let at = bytes.readUInt32LE(end + 16);
+    for (let i = 0; i < bytes.readUInt16LE(end + 10); i += 1) {
+      const nameLength = bytes.readUInt16LE(at + 28);
+      if (bytes.subarray(at + 46, at + 46 + nameLength).toString() === name) {
+        const local = bytes.readUInt32LE(at + 42);
+        bytes.writeUInt32LE((bytes.readUInt32LE(at + 16) ^ 1) >>> 0, at + 16);
+        bytes.writeUInt32LE((bytes.readUInt32LE(local + 14) ^ 1) >>> 0, local + 14);
+        return bytes;
+      }
+      at += 46 + nameLength + bytes.readUInt16LE(at + 30) + bytes.readUInt16LE(at + 32);
+    }
+    throw new Error(`no ${name} in the zip`);
+  }
+
+  it("is told when the tool opens the damaged file, and nothing is changed", async () => {
+    const world = findWorld("AtTheTopOfTheZip");
+    await withPage(browser, async (page) => {
+      await openSite(page);
+      const zip = withWrongChecksum(fromBase64(world.zip), "db/CURRENT");
+      assert.equal(await chooseFile(page, zip, { name: world.zipName }), "taken");
+      await focusTerminal(page);
+      await page.keyboard.type(fromBase64(world.input).toString());
+      await page.keyboard.press("Control+d");
+      await page.waitForFunction(() => document.body.dataset.run === "ended", null,
+        { timeout: STEP_TIMEOUT_MS });
+      const { lines } = await terminalNow(page);
+      assert.deepEqual(lines.slice(-2), [
+        "Could not open db/CURRENT: a checksum does not match ",
+        "The world's database could not be read, so nothing was changed. ",
+      ]);
+      assert.deepEqual(await page.evaluate(readList), [["your world, unchanged", world.zipName]]);
+    });
+  });
+});
+
 describe("a zip that holds no world", { concurrency: parallel }, () => {
   const text = (string) => new TextEncoder().encode(string);
   const world = findWorld("AtTheTopOfTheZip");
