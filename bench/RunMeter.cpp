@@ -1,8 +1,9 @@
 // zorv-run-meter INPUT_FILE PROGRAM [ARGUMENTS...]
 //
 // Runs PROGRAM with INPUT_FILE as its standard input and TERM=dumb, reading its output, then
-// prints four numbers: its peak resident memory in KiB, its exit status, its wall time in ms,
-// and the ms until the summary ("The level.dat has been opened correctly!") had appeared, or -1.
+// prints six numbers: its peak resident memory in KiB, its exit status, its wall time in ms,
+// the ms until the summary ("The level.dat has been opened correctly!") had appeared, or -1,
+// and the same two times in microseconds, for runs that take a few ms.
 // The memory is the largest of the program and of any children it waited for (the tool starts
 // none).
 
@@ -48,12 +49,12 @@ int main(int argc, char** argv) {
   ::close(output[1]);
   const std::string summary = "The level.dat has been opened correctly!";
   std::string seen;
-  long long summaryMs = -1;
+  long long summaryUs = -1;
   char buffer[4096];
   for (ssize_t got; (got = ::read(output[0], buffer, sizeof buffer)) > 0;) {
     seen.append(buffer, static_cast<std::size_t>(got));
-    if (summaryMs < 0 && seen.find(summary) != std::string::npos) {
-      summaryMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+    if (summaryUs < 0 && seen.find(summary) != std::string::npos) {
+      summaryUs = std::chrono::duration_cast<std::chrono::microseconds>(
                       std::chrono::steady_clock::now() - start)
                       .count();
     }
@@ -64,10 +65,12 @@ int main(int argc, char** argv) {
     std::perror("wait4");
     return 2;
   }
-  const long long wallMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+  const long long wallUs = std::chrono::duration_cast<std::chrono::microseconds>(
                                std::chrono::steady_clock::now() - start)
                                .count();
   const int exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  std::printf("%ld %d %lld %lld\n", usage.ru_maxrss, exitStatus, wallMs, summaryMs);
+  const long long summaryMs = summaryUs < 0 ? -1 : summaryUs / 1000;
+  std::printf("%ld %d %lld %lld %lld %lld\n", usage.ru_maxrss, exitStatus, wallUs / 1000, summaryMs,
+              wallUs, summaryUs);
   return 0;
 }

@@ -28,9 +28,7 @@ constexpr std::string_view kGameHasIt =
     "changed. \n";
 constexpr std::string_view kDatabaseNotRead =
     "The world's database could not be read, so nothing was changed. \n";
-constexpr std::string_view kRecordNotRead =
-    "The player's record in the world's database is not one this tool can read, so nothing "
-    "was changed. \n";
+constexpr std::string_view kNoPlayer = "This world's database holds no player. \n";
 // A level.dat of today's layout holds no player: the player is in the database beside it.
 constexpr std::string_view kCopyTheFolder =
     "This world keeps its player in the folder db beside level.dat, which is not here: copy "
@@ -111,6 +109,7 @@ std::optional<ExitStatus> Workflow::lockTheWorld() {
   // The game holds this lock while the world is open, and would overwrite what the tool writes.
   platform::Result<platform::FileKind> database = platform::kindOf(files::kDatabase);
   hasDatabase_ = database.ok() && database.value() == platform::FileKind::folder;
+  somethingNamedDatabase_ = database.ok();
   if (!hasDatabase_) {
     return std::nullopt;
   }
@@ -190,7 +189,10 @@ std::optional<ExitStatus> Workflow::showSummary() {
   }
   printSummary(console_, summary.value(), world_->size(),
                headerWarning(header.value(), world_->size()));
-  if (!hasDatabase_ && !summary.value().healthHalfHearts &&
+  if (hasDatabase_ && !player_) {
+    console_.print(kNoPlayer);
+  }
+  if (!somethingNamedDatabase_ && !summary.value().healthHalfHearts &&
       header.value().storageVersion >= kFirstDatabaseStorageVersion) {
     console_.print(kCopyTheFolder);
   }
@@ -229,7 +231,8 @@ std::optional<ExitStatus> Workflow::choosePlayerOf(std::vector<PlayerCandidate>&
     chosen = *answer;
   }
   if (!players[chosen].record) {
-    console_.print(kRecordNotRead);
+    console_.print("The player's record in the world's database is not one this tool can read (" +
+                   players[chosen].whyNotRead + "), so nothing was changed. \n");
     return ExitStatus::fileFailure;
   }
   player_.emplace(*database_, std::move(players[chosen]), world_->facts());
@@ -295,10 +298,10 @@ ExitStatus Workflow::run() {
   if (std::optional<ExitStatus> stopped = loadWorld()) {
     return *stopped;
   }
-  if (std::optional<ExitStatus> stopped = showSummary()) {
-    return withStartCopySynced(*stopped);
-  }
   try {
+    if (std::optional<ExitStatus> stopped = showSummary()) {
+      return withStartCopySynced(*stopped);
+    }
     return withStartCopySynced(finishEdit(runChosenEditor(*world_)));
   } catch (const AnswerMissing& missing) {
     console_.print(textFor(missing));

@@ -41,8 +41,9 @@ class Workflow {
   DatabasePlayer* playerOrNone() { return player_ ? &*player_ : nullptr; }
 
   Console& console_;
-  std::optional<LoadedWorld> world_;  // once the start copy is made
-  bool hasDatabase_ = false;          // a folder db stands beside level.dat
+  std::optional<LoadedWorld> world_;     // once the start copy is made
+  bool hasDatabase_ = false;             // a folder db stands beside level.dat
+  bool somethingNamedDatabase_ = false;  // anything named db does
   std::optional<database::WorldDatabase> database_;
   std::optional<DatabasePlayer> player_;  // the player chosen in the database
   std::string menuAnswer_;

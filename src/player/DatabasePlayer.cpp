@@ -13,11 +13,12 @@ constexpr std::string_view kServerPlayers = "player_server_";
 
 PlayerCandidate candidateOf(database::Record found) {
   tagtree::Parsed parsed = tagtree::parse(found.value);
-  std::optional<PlayerRecord> player;
-  if (parsed.ok()) {
-    player.emplace(std::move(parsed.value()));
+  if (!parsed.ok()) {
+    return {std::move(found.key), std::move(found.value), std::nullopt,
+            tagtree::describe(parsed.failure())};
   }
-  return {std::move(found.key), std::move(found.value), std::move(player)};
+  return {
+      std::move(found.key), std::move(found.value), PlayerRecord(std::move(parsed.value())), {}};
 }
 
 }  // namespace

@@ -20,6 +20,7 @@ struct PlayerCandidate {
   std::string key;
   std::vector<std::uint8_t> value;
   std::optional<PlayerRecord> record;  // none when the value is no tag file
+  std::string whyNotRead;  // then: why, such as "the record ends inside a tag at byte 57"
 };
 
 // The players a world's database holds that this tool can edit: "~local_player" alone when it

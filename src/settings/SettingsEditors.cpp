@@ -70,12 +70,20 @@ EditResult writeBothModes(Console& console, EditFiles& edit, DatabasePlayer& pla
   return EditResult::replaced();
 }
 
-void showHealthDone(Console& console) {
+// A world that keeps its player in its database goes back to the device as a whole folder: the
+// new log in db is the edit.
+constexpr std::string_view kCopyTheFolderBack =
+    "Copy the world's whole folder back to your device: level.dat and the new files in db. \n";
+
+void showHealthDone(Console& console, bool inDatabase) {
   console.clearScreen();
   console.print(
       "DONE! \n"
       "Now close this program and re-open it to inventory edit! \n"
       "Press any key to close the program \n");
+  if (inDatabase) {
+    console.print(kCopyTheFolderBack);
+  }
   console.pressAnyKeyThenEnter("to continue");
 }
 
@@ -104,7 +112,7 @@ EditResult editHealth(Console& console, LoadedWorld& world, DatabasePlayer* play
   if (player) {
     EditResult written = writeRecordHealth(console, *player, halfHearts);
     if (written.kind == EditResult::Kind::replaced) {
-      showHealthDone(console);
+      showHealthDone(console, true);
     }
     return written;
   }
@@ -113,7 +121,7 @@ EditResult editHealth(Console& console, LoadedWorld& world, DatabasePlayer* play
   if (written.kind != EditResult::Kind::replaced) {
     return written;
   }
-  showHealthDone(console);
+  showHealthDone(console, false);
   return EditResult::replaced(edit.remove(files::kHealthEdit));
 }
 
@@ -136,7 +144,10 @@ EditResult editGameMode(Console& console, LoadedWorld& world, DatabasePlayer* pl
   if (written.kind != EditResult::Kind::replaced) {
     return written;
   }
+  // A player's own game mode already written stands even where level.dat could not be
+  // replaced after it: that failure is the one to tell.
   FileOutcome removed = edit.remove(files::kGameTypeEdit);
+  const FileOutcome later = written.failure.isOk() ? removed : written.failure;
   console.clearScreen();
   console.print(
       "DONE! \n"
@@ -146,6 +157,9 @@ EditResult editGameMode(Console& console, LoadedWorld& world, DatabasePlayer* pl
       "Go into ZORV and load your level once \n"
       "Then take the new level.dat from iExplorer or iFunbox and \n"
       "Put it in this folder. You can now inventory edit! \n");
+  if (player) {
+    console.print(kCopyTheFolderBack);
+  }
   console.pressAnyKeyThenEnter("to continue");
-  return EditResult::replaced(removed);
+  return EditResult::replaced(later);
 }

@@ -31,6 +31,18 @@ const std::string kLocal = "~local_player";
 const std::string kGameHasIt =
     "The game has this world open: close it, then run this tool again, so nothing was "
     "changed. \n";
+const std::string kNoPlayer = "This world's database holds no player. \n";
+const std::string kCopyBack =
+    "Copy the world's whole folder back to your device: level.dat and the new files in db. \n";
+
+// A DONE! block of an edit in the database, with the line that says how the world goes back
+// before its pause.
+std::string inDatabase(const std::string& done) {
+  return done.substr(0, done.size() - kContinue.size()) + kCopyBack + kContinue;
+}
+const std::string kHealthDoneInDatabase = inDatabase(kHealthDone);
+const std::string kGameModeDoneInDatabase = inDatabase(kGameModeDone);
+
 const std::string kChoiceQuestion = "Which player do you want to change? Type its number \n";
 
 Bytes recordWith(float health, std::int32_t mode, float maxHealth = 20.0f) {
@@ -172,14 +184,14 @@ std::vector<DatabaseDialogue> databaseDialogues() {
   dialogues.push_back({"HealthOfTheLocalPlayerInATable",
                        {.inTables = {{kLocal, local}}},
                        "x y Health 30 x",
-                       upToSetting(linesOf("10 Hearts")) + kHealthQuestion + kHealthDone,
+                       upToSetting(linesOf("10 Hearts")) + kHealthQuestion + kHealthDoneInDatabase,
                        0,
                        {{kLocal, healthOnly(30.0f)}},
                        {"player.copy"}});
   dialogues.push_back({"TheLogsNewerValueIsTheOneShownAndEdited",
                        {.inTables = {{kLocal, older}}, .inLog = {{kLocal, local}}},
                        "x y Health 255 x",
-                       upToSetting(linesOf("10 Hearts")) + kHealthQuestion + kHealthDone,
+                       upToSetting(linesOf("10 Hearts")) + kHealthQuestion + kHealthDoneInDatabase,
                        0,
                        {{kLocal, healthOnly(255.0f)}},
                        {"player.copy"}});
@@ -197,20 +209,21 @@ std::vector<DatabaseDialogue> databaseDialogues() {
          {.inLog = {{kLocal, recordWith(20.0f, 0)}}},
          "x y Gamemode creative x",
          upToSetting(linesOf("10 Hearts", "Survival \nThe player plays in Survival. \n")) +
-             kGameModeQuestion + kGameModeDone,
+             kGameModeQuestion + kGameModeDoneInDatabase,
          0,
          {{kLocal, modeIs(1)}},
          {"player.copy"},
          creative});
   }
-  dialogues.push_back({"APlayerOnTheWorldsModeKeepsIt",
-                       {.inLog = {{kLocal, recordWith(20.0f, 5)}}},
-                       "x y Gamemode creative x",
-                       upToSetting(linesOf("10 Hearts")) + kGameModeQuestion + kGameModeDone,
-                       0,
-                       {},
-                       {},
-                       makeSampleWorld({.gameType = 1, .layout = WorldLayout::today})});
+  dialogues.push_back(
+      {"APlayerOnTheWorldsModeKeepsIt",
+       {.inLog = {{kLocal, recordWith(20.0f, 5)}}},
+       "x y Gamemode creative x",
+       upToSetting(linesOf("10 Hearts")) + kGameModeQuestion + kGameModeDoneInDatabase,
+       0,
+       {},
+       {},
+       makeSampleWorld({.gameType = 1, .layout = WorldLayout::today})});
   {
     const std::string choice =
         "This world has more than one player: \n"
@@ -226,7 +239,7 @@ std::vector<DatabaseDialogue> databaseDialogues() {
                          servers,
                          "x 2 y Health 40 x",
                          kStartScreen + kLoading + choice + summary(lines) + kMenuQuestion +
-                             kSettingQuestion + kHealthQuestion + kHealthDone,
+                             kSettingQuestion + kHealthQuestion + kHealthDoneInDatabase,
                          0,
                          {{"player_server_b", healthOnly(40.0f)}},
                          {"player.copy"}});
@@ -243,7 +256,8 @@ std::vector<DatabaseDialogue> databaseDialogues() {
   dialogues.push_back({"ADeletedPlayerIsNoPlayer",
                        {.inTables = {{kLocal, local}}, .deletedInLog = {kLocal}},
                        "x y Health 30 x",
-                       upToSetting(linesOf("not found")) + kHealthQuestion + kNoHealth,
+                       kStartScreen + kLoading + summary(linesOf("not found")) + kNoPlayer +
+                           kMenuQuestion + kSettingQuestion + kHealthQuestion + kNoHealth,
                        1,
                        {},
                        {}});
@@ -291,6 +305,27 @@ TEST(DatabaseWorldTest, ADatabaseThatCannotBeReadChangesNothing) {
                             "The world's database could not be read, so nothing was changed. \n");
   EXPECT_EQ(run.exitStatus, 2);
   EXPECT_EQ(fixture::databaseFiles(folder.path() / "db"), before);
+}
+
+TEST(DatabaseWorldTest, InputThatEndsAtTheChoiceOfAPlayerChangesNothing) {
+  ScratchFolder folder;
+  makeWorld(folder, {.inLog = {{"player_server_a", recordWith(20.0f, 5)},
+                               {"player_server_b", recordWith(20.0f, 5)}}});
+  const ToolRun run = runTool(folder.path(), "x");
+  EXPECT_TRUE(run.output.ends_with(kChoiceQuestion + kInputEnded)) << run.output;
+  EXPECT_EQ(run.exitStatus, 1);
+  EXPECT_EQ(folder.read("level.dat.copy"), todaysLevelDat());
+}
+
+TEST(DatabaseWorldTest, ARecordThatIsNoTagFileIsToldWithItsReason) {
+  ScratchFolder folder;
+  makeWorld(folder, {.inLog = {{kLocal, toBytes("not a record")}}});
+  const ToolRun run = runTool(folder.path(), "x y Health 30 x");
+  EXPECT_EQ(run.output, kStartScreen + kLoading +
+                            "The player's record in the world's database is not one this tool "
+                            "can read (the record does not start with a compound tag), so nothing "
+                            "was changed. \n");
+  EXPECT_EQ(run.exitStatus, 2);
 }
 
 TEST(DatabaseWorldTest, AnEarlierKeptPlayerIsKeptUnderANumber) {

@@ -1,5 +1,7 @@
-// make-sample-world: writes a sample level.dat for tests, demos and benchmarks.
+// make-sample-world: writes a sample level.dat for tests, demos and benchmarks, or with
+// --database a world folder of today's layout: level.dat and the database db/ holding the player.
 
+#include "SampleDatabaseWorld.h"
 #include "SampleWorld.h"
 
 #include <charconv>
@@ -14,7 +16,8 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: make-sample-world [--layout older|today] [--name TEXT] [--game-type N] "
-    "[--force-game-type N] [--health N] [--filler-mib N] [--filler-bytes N] OUTPUT_PATH";
+    "[--force-game-type N] [--health N] [--filler-mib N] [--filler-bytes N] "
+    "(OUTPUT_PATH | --database FOLDER)";
 
 int fail(const std::string& reason) {
   std::fprintf(stderr, "make-sample-world: %s; %s\n", reason.c_str(), kUsage);
@@ -38,6 +41,8 @@ std::optional<T> parseNumber(std::string_view text, T min, T max) {
 int main(int argc, char** argv) {
   SampleWorldOptions options;
   std::optional<std::string> outputPath;
+  std::optional<std::string> databaseFolder;
+  bool olderLayoutAsked = false;
   std::optional<std::uint64_t> fillerMib;
   std::optional<std::uint64_t> fillerBytes;
 
@@ -56,7 +61,7 @@ int main(int argc, char** argv) {
     }
     if (arg != "--layout" && arg != "--name" && arg != "--game-type" &&
         arg != "--force-game-type" && arg != "--health" && arg != "--filler-mib" &&
-        arg != "--filler-bytes") {
+        arg != "--filler-bytes" && arg != "--database") {
       return fail("unknown option " + std::string(arg));
     }
     if (i + 1 >= argc) {
@@ -72,6 +77,12 @@ int main(int argc, char** argv) {
         return bad();
       }
       options.layout = value == "today" ? WorldLayout::today : WorldLayout::older;
+      olderLayoutAsked = value == "older";
+    } else if (arg == "--database") {
+      if (databaseFolder) {
+        return fail("more than one --database FOLDER");
+      }
+      databaseFolder = std::string(value);
     } else if (arg == "--name") {
       options.levelName = std::string(value);
     } else if (arg == "--game-type" || arg == "--force-game-type") {
@@ -99,8 +110,14 @@ int main(int argc, char** argv) {
     }
   }
 
-  if (!outputPath) {
-    return fail("missing OUTPUT_PATH");
+  if (outputPath && databaseFolder) {
+    return fail("give OUTPUT_PATH or --database FOLDER, not both");
+  }
+  if (!outputPath && !databaseFolder) {
+    return fail("missing OUTPUT_PATH or --database FOLDER");
+  }
+  if (databaseFolder && olderLayoutAsked) {
+    return fail("a world with a database is of today's layout, not the older one");
   }
   if (fillerMib && fillerBytes) {
     return fail("give --filler-mib or --filler-bytes, not both");
@@ -116,6 +133,19 @@ int main(int argc, char** argv) {
   }
   if (!sampleWorldSize(options)) {
     return fail("world too large for the file format (name over 65535 bytes or file over 2 GiB)");
+  }
+  if (databaseFolder) {
+    // The player's health is the record's; level.dat of today's layout holds none.
+    PlayerRecordOptions player = samplePlayer();
+    player.health = static_cast<float>(options.health);
+    if (!writeSampleDatabaseWorld(*databaseFolder, options, player)) {
+      std::fprintf(stderr,
+                   "make-sample-world: cannot write a world into %s (one that holds a level.dat "
+                   "or a db already is left alone)\n",
+                   databaseFolder->c_str());
+      return 1;
+    }
+    return 0;
   }
   if (!writeSampleWorld(*outputPath, options)) {
     std::fprintf(stderr, "make-sample-world: cannot write %s\n", outputPath->c_str());
