@@ -193,6 +193,14 @@ Result<std::size_t> readAt(FileHandle file, std::uint64_t offset, void* buffer, 
   char* next = static_cast<char*>(buffer);
   std::size_t done = 0;
   while (done < size) {
+#if defined(__EMSCRIPTEN__)
+    // The page's pread takes only the low 32 bits of the offset, as a signed number, and would
+    // read from the wrong place or fail further on. Its files live in the module's memory, of
+    // 2 GiB at most: nothing is there.
+    if (offset + done > static_cast<std::uint64_t>(INT32_MAX)) {
+      break;
+    }
+#endif
     ssize_t got =
         ::pread(descriptor(file), next + done, size - done, static_cast<off_t>(offset + done));
     if (got == 0) {

@@ -15,6 +15,7 @@
 #include "DatabaseFixture.h"
 #include "DatabaseSamples.h"
 #include "ScratchFolder.h"
+#include "database/Decompress.h"
 #include "database/WorldDatabase.h"
 
 namespace {
@@ -137,7 +138,12 @@ TEST_P(ReaderTest, ReadsTheTablesAsTheGameCompressesThem) {
   ASSERT_EQ(levelDb.error, "");
   for (const Twin& twin : twins) {
     SCOPED_TRACE(twin.name);
-    if (!std::all_of(twin.packings.begin(), twin.packings.end(), fixture::canPack)) {
+    // A build may make zstd blocks for the tests and still read none (ZORV_WITH_ZSTD off).
+    const auto readable = [](BlockPacking packing) {
+      return fixture::canPack(packing) && (packing != BlockPacking::zstd ||
+                                           database::canUnpack(database::BlockCompression::zstd));
+    };
+    if (!std::all_of(twin.packings.begin(), twin.packings.end(), readable)) {
       std::cout << "[ skipped  ] " << twin.name << ": this build has no zstd\n";
       continue;
     }

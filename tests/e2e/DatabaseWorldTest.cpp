@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "CompressedTables.h"
 #include "DatabaseFixture.h"
+#include "HeldRun.h"
 #include "SamplePlayerRecord.h"
 #include "SampleWorld.h"
 #include "ScratchFolder.h"
@@ -32,16 +34,6 @@ const std::string kGameHasIt =
     "The game has this world open: close it, then run this tool again, so nothing was "
     "changed. \n";
 const std::string kNoPlayer = "This world's database holds no player. \n";
-const std::string kCopyBack =
-    "Copy the world's whole folder back to your device: level.dat and the new files in db. \n";
-
-// A DONE! block of an edit in the database, with the line that says how the world goes back
-// before its pause.
-std::string inDatabase(const std::string& done) {
-  return done.substr(0, done.size() - kContinue.size()) + kCopyBack + kContinue;
-}
-const std::string kHealthDoneInDatabase = inDatabase(kHealthDone);
-const std::string kGameModeDoneInDatabase = inDatabase(kGameModeDone);
 
 const std::string kChoiceQuestion = "Which player do you want to change? Type its number \n";
 
@@ -337,5 +329,145 @@ TEST(DatabaseWorldTest, AnEarlierKeptPlayerIsKeptUnderANumber) {
   EXPECT_EQ(folder.read("player.copy.1"), toBytes("an earlier player"));
   EXPECT_EQ(folder.read("player.copy"), recordWith(20.0f, 5));
 }
+
+TEST(DatabaseWorldTest, TheGameCannotOpenTheWorldWhileTheToolHasIt) {
+  ScratchFolder folder;
+  makeWorld(folder, {.inLog = {{kLocal, recordWith(20.0f, 5)}}});
+  HeldRun tool(folder.path());
+  ASSERT_TRUE(tool.send("x\n"));
+  ASSERT_TRUE(tool.waitForScreen(upToMenu(linesOf("10 Hearts")))) << tool.screen();
+  // Stock LevelDB, as the game opens the world, natively also against the Windows build.
+  RunOptions game;
+  game.program = ZORV_LEVELDB_HOLDER;
+  game.arguments = {"open", "db"};
+  const ToolRun refused = runTool(folder.path(), "", game);
+  EXPECT_EQ(refused.exitStatus, 1);
+  EXPECT_NE(refused.output.find("lock db/LOCK"), std::string::npos) << refused.output;
+  EXPECT_EQ(tool.finish().exitStatus, 1);
+  // Once the tool has ended, the world is the game's again.
+  EXPECT_EQ(runTool(folder.path(), "", game).output, "ok\n");
+}
+
+// Tables whose every block is packed, as the game's library packs them: with zlib or raw
+// deflate, which every build reads, or with zstd, which a build without it (the Windows one)
+// reads not at all, so it can edit only a player it finds without them, and tells a player it
+// would have to find there.
+struct PackedWorld {
+  std::string name;
+  fixture::BlockPacking packing;
+  DatabaseWorld world;
+  bool playerInTheTables;
+};
+
+void PrintTo(const PackedWorld& world, std::ostream* out) {
+  *out << world.name;
+}
+
+class PackedTablesTest : public ::testing::TestWithParam<PackedWorld> {};
+
+// What stock LevelDB reads of a database after a run of the tool: the files the run added to
+// packed, put beside pristine's, the same database before its tables were packed (stock
+// LevelDB cannot read packed tables).
+fixture::LevelDbReading readWithTheNewFiles(const std::map<std::string, Bytes>& pristine,
+                                            const std::map<std::string, Bytes>& packed,
+                                            const std::map<std::string, Bytes>& after) {
+  ScratchFolder joined;
+  fs::create_directory(joined.path() / "db");
+  for (const auto& [name, bytes] : pristine) {
+    joined.write("db/" + name, bytes);
+  }
+  for (const auto& [name, bytes] : after) {
+    if (!packed.contains(name)) {
+      joined.write("db/" + name, bytes);
+    }
+  }
+  return fixture::readWithLevelDb(joined.path() / "db");
+}
+
+// The table that holds key, by its bytes there, in a database whose blocks are not packed.
+std::string tableHolding(const std::map<std::string, Bytes>& files, const std::string& key) {
+  for (const auto& [name, bytes] : files) {
+    if (name.ends_with(".ldb") &&
+        std::search(bytes.begin(), bytes.end(), key.begin(), key.end()) != bytes.end()) {
+      return name;
+    }
+  }
+  return "no table";
+}
+
+TEST_P(PackedTablesTest, ReadOnlyWhereTheBuildCanUnpack) {
+  const PackedWorld& row = GetParam();
+  if (!fixture::canPack(row.packing)) {
+    GTEST_SKIP() << "the tests were built without libzstd, so they cannot pack a block with it";
+  }
+  ScratchFolder folder;
+  makeWorld(folder, row.world);
+  const fs::path db = folder.path() / "db";
+  const std::map<std::string, Bytes> pristine = fixture::databaseFiles(db);
+  const fixture::LevelDbReading before = fixture::readWithLevelDb(db);
+  ASSERT_EQ(before.error, "");
+  fixture::rewriteTables(db, {row.packing});
+  const std::map<std::string, Bytes> packed = fixture::databaseFiles(db);
+
+  const ToolRun run = runTool(folder.path(), "x y Health 30 x");
+  const std::map<std::string, Bytes> after = fixture::databaseFiles(db);
+  for (const auto& [name, bytes] : packed) {
+    EXPECT_TRUE(after.contains(name) && after.at(name) == bytes) << name << " changed";
+  }
+  std::vector<std::string> newFiles;
+  for (const auto& [name, bytes] : after) {
+    if (!packed.contains(name)) {
+      newFiles.push_back(name);
+    }
+  }
+  EXPECT_EQ(folder.read("level.dat"), todaysLevelDat());
+  if (row.playerInTheTables && row.packing == fixture::BlockPacking::zstd && !toolReadsZstd()) {
+    EXPECT_EQ(run.output, kStartScreen + kLoading + "Could not read db/" +
+                              tableHolding(pristine, kLocal) +
+                              ": it uses a compression this build of the tool cannot read \n"
+                              "The world's database could not be read, so nothing was changed. \n");
+    EXPECT_EQ(run.exitStatus, 2);
+    EXPECT_EQ(newFiles, std::vector<std::string>{});
+    EXPECT_FALSE(folder.has("player.copy"));
+    return;
+  }
+  EXPECT_EQ(run.output, upToSetting(linesOf("10 Hearts")) + kHealthQuestion + kHealthDone);
+  EXPECT_EQ(run.exitStatus, 0);
+  ASSERT_EQ(newFiles.size(), 1u);
+  EXPECT_TRUE(newFiles[0].ends_with(".log")) << newFiles[0];
+  const fixture::LevelDbReading edited = readWithTheNewFiles(pristine, packed, after);
+  ASSERT_EQ(edited.error, "");
+  ASSERT_EQ(edited.contents.size(), before.contents.size());
+  for (const auto& [key, value] : before.contents) {
+    if (key == kLocal) {
+      EXPECT_EQ(parsed(edited.contents.at(key)).health(), 30.0f);
+    } else {
+      EXPECT_TRUE(edited.contents.at(key) == value) << key << " changed";
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Players, PackedTablesTest,
+    ::testing::Values(PackedWorld{"APlayerInZlibTables",
+                                  fixture::BlockPacking::zlib,
+                                  {.inTables = {{kLocal, recordWith(20.0f, 5)}}},
+                                  true},
+                      PackedWorld{"APlayerInRawDeflateTables",
+                                  fixture::BlockPacking::rawDeflate,
+                                  {.inTables = {{kLocal, recordWith(20.0f, 5)}}},
+                                  true},
+                      // The player's newest value is in the log: the tables, terrain and another
+                      // player, are never read.
+                      PackedWorld{"APlayerInTheLogBesideZstdTables",
+                                  fixture::BlockPacking::zstd,
+                                  {.inTables = {{"player_server_a", recordWith(7.0f, 5)}},
+                                   .inLog = {{kLocal, recordWith(20.0f, 5)}}},
+                                  false},
+                      PackedWorld{"APlayerInZstdTables",
+                                  fixture::BlockPacking::zstd,
+                                  {.inTables = {{kLocal, recordWith(20.0f, 5)}}},
+                                  true}),
+    [](const auto& row) { return row.param.name; });
 
 }  // namespace

@@ -87,7 +87,7 @@ TEST(SampleDatabaseWorld, TheToolShowsAndEditsItsPlayer) {
   transcript::SummaryLines lines;
   lines.size = std::to_string(makeSampleWorld({.layout = WorldLayout::today}).size());
   EXPECT_EQ(run.output, transcript::upToMenu(lines) + transcript::kSettingQuestion +
-                            transcript::kHealthQuestion + transcript::kHealthDone);
+                            transcript::kHealthQuestion + transcript::kHealthDoneInDatabase);
   EXPECT_EQ(run.exitStatus, 0);
 
   const std::optional<Bytes> after = fixture::getWithLevelDb(folder.path() / "db", kLocal);

@@ -82,7 +82,7 @@ bool HeldRun::exited() {
   return ended_;
 }
 
-bool HeldRun::type(const std::string& text) {
+bool HeldRun::send(const std::string& text) {
   std::size_t done = 0;
   while (done < text.size()) {
     ssize_t written = ::write(input_, text.data() + done, text.size() - done);
@@ -90,6 +90,29 @@ bool HeldRun::type(const std::string& text) {
       return false;
     }
     done += static_cast<std::size_t>(written);
+  }
+  return true;
+}
+
+bool HeldRun::waitForScreen(const std::string& screen) {
+  const auto deadline = std::chrono::steady_clock::now() + kPatience;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (exited()) {
+      drainOutput();
+      return false;
+    }
+    drainOutput();
+    if (screen_ == screen) {
+      return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return false;
+}
+
+bool HeldRun::type(const std::string& text) {
+  if (!send(text)) {
+    return false;
   }
   // The answers just typed may still be waiting to be read: the tool's own read comes first.
   std::this_thread::sleep_for(std::chrono::milliseconds(20));

@@ -23,6 +23,11 @@ class HeldRun {
   // Waits until the tool is blocked reading its standard input; false when it ended first or
   // took too long.
   bool waitForRead();
+  // Types text and goes on at once.
+  bool send(const std::string& text);
+  // Waits until what the tool printed is screen: for a tool whose reads /proc does not show,
+  // such as the Windows build under wine. False when it ended first or took too long.
+  bool waitForScreen(const std::string& screen);
   // Everything the tool has printed so far.
   const std::string& screen();
 

@@ -131,6 +131,14 @@ std::vector<std::string> toolWrapper() {
   return wrapper;
 }
 
+bool toolReadsZstd() {
+  const char* fromEnvironment = std::getenv("ZORV_TEST_TOOL_READS_ZSTD");
+  if (fromEnvironment != nullptr && *fromEnvironment != '\0') {
+    return std::string(fromEnvironment) != "0";
+  }
+  return ZORV_TOOL_READS_ZSTD != 0;
+}
+
 std::string fileSizeLimitReason() {
   for (const std::string& word : toolWrapper()) {
     if (word.find("wine") != std::string::npos) {

@@ -61,6 +61,11 @@ std::filesystem::path toolPath();
 // Usually empty.
 std::vector<std::string> toolWrapper();
 
+// Whether the executable under test reads the zstd blocks of a world's database, which a build
+// without libzstd (the Windows one) does not: $ZORV_TEST_TOOL_READS_ZSTD ("1" or "0") when it is
+// set, else the CMake cache variable ZORV_TEST_TOOL_READS_ZSTD, else whether this build's does.
+bool toolReadsZstd();
+
 // The system's words for a write past the file-size limit of RunOptions. Under wine the
 // Windows build is told of a general failure (ERROR_GEN_FAILURE, an I/O error), not of a file
 // too large: Windows itself has no such limit, and wine reports it as best it can.

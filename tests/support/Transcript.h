@@ -67,6 +67,14 @@ inline const std::string kGameModeDone =
     "Then take the new level.dat from iExplorer or iFunbox and \n"
     "Put it in this folder. You can now inventory edit! \n"
     "Press any key then enter to continue \n";
+// The DONE! blocks of an edit of a player in the world's database: the line that says how the
+// world goes back comes before the pause.
+inline const std::string kCopyBack =
+    "Copy the world's whole folder back to your device: level.dat and the new files in db. \n";
+inline const std::string kHealthDoneInDatabase =
+    kHealthDone.substr(0, kHealthDone.size() - kContinue.size()) + kCopyBack + kContinue;
+inline const std::string kGameModeDoneInDatabase =
+    kGameModeDone.substr(0, kGameModeDone.size() - kContinue.size()) + kCopyBack + kContinue;
 
 // The inventory editor's questions, each with what is printed before it.
 inline const std::string kSlotQuestion =

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "ContractRunner.h"
+#include "Form.h"
 #include "PlatformContract.h"
 #include "platform/Errors.h"
 #include "platform/FileSystem.h"
@@ -58,6 +59,32 @@ void holdsTheLockAsAFileNoOneShares(Checks& checks) {
   checks.expect(platform::kindOf("level.dat.lock").ok(), "the lock is a file in the folder");
   checks.expectError(platform::openForReading("level.dat.lock"), platform::kOpenInAnotherProgram,
                      "the lock file shares with no one");
+}
+
+void holdsTheDatabaseLockAsLevelDbDoes(Checks& checks) {
+  checks.expectError(platform::lockDatabaseFile("LOCK"), 0, "lockDatabaseFile");
+  // Shared for reading alone, as the game's library shares it: a second opener for writing,
+  // the game, is refused whatever it shares.
+  platform::Result<FileHandle> reading = platform::openForReading("LOCK");
+  checks.expectError(reading, 0, "the lock file shares with readers");
+  if (reading.ok()) {
+    (void)platform::closeFile(reading.value());  // read only: nothing to lose
+  }
+  HANDLE writing = ::CreateFileW(L"LOCK", GENERIC_READ | GENERIC_WRITE,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const DWORD refused = writing == INVALID_HANDLE_VALUE ? ::GetLastError() : 0;
+  if (writing != INVALID_HANDLE_VALUE) {
+    ::CloseHandle(writing);
+  }
+  checks.expect(refused == ERROR_SHARING_VIOLATION,
+                "a second opener for writing is refused: Windows error " + std::to_string(refused));
+  // The lock belongs to the tool's own handle: closing a reader's handle leaves it held.
+  contract::form::Made<contract::form::Process> second =
+      contract::form::startHelper({"try-database-lock"}, ".");
+  // Its exit code 1: the lock is busy.
+  checks.expect(second.value && contract::form::waitFor(*second.value) == 1,
+                "another process finds the lock held after a reader closed the file");
 }
 
 void keepsWindowsOwnReasons(Checks& checks) {
@@ -109,6 +136,7 @@ void waitsForNoWindowOfItsOwn(Checks& checks) {
 std::vector<contract::Case> everyCase() {
   std::vector<contract::Case> cases = contract::cases();
   cases.push_back({"HoldsTheLockAsAFileNoOneShares", holdsTheLockAsAFileNoOneShares});
+  cases.push_back({"HoldsTheDatabaseLockAsLevelDbDoes", holdsTheDatabaseLockAsLevelDbDoes});
   cases.push_back({"KeepsWindowsOwnReasons", keepsWindowsOwnReasons});
   cases.push_back({"HasRoomForEveryWorkingFile", hasRoomForEveryWorkingFile});
   cases.push_back({"WaitsForNoWindowOfItsOwn", waitsForNoWindowOfItsOwn});

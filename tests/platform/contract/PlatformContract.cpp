@@ -251,17 +251,25 @@ void syncsFilesAndFolders(Checks& checks) {
 // Exit codes of the lock helpers.
 enum LockCode { lockHeld = 0, lockBusy = 1, lockFailed = 2 };
 
-int lockCode(const platform::Status& lock) {
+int lockCode(const platform::Status& lock, int busy = platform::kFolderInUse) {
   if (lock.ok()) {
     return lockHeld;
   }
-  return lock.error() == platform::kFolderInUse ? lockBusy : lockFailed;
+  return lock.error() == busy ? lockBusy : lockFailed;
 }
 
-int tryLockIn(const std::string& folder, Checks& checks) {
-  form::Made<form::Process> helper = form::startHelper({"try-lock"}, folder);
+int databaseLockCode() {
+  return lockCode(platform::lockDatabaseFile("LOCK"), platform::kDatabaseInUse);
+}
+
+int tryLockIn(const std::string& folder, Checks& checks, const std::string& mode = "try-lock") {
+  form::Made<form::Process> helper = form::startHelper({mode}, folder);
   checks.expect(helper.value.has_value(), "a second process starts: " + helper.whyNot);
   return helper.value ? form::waitFor(*helper.value) : -1;
+}
+
+int tryDatabaseLockIn(const std::string& folder, Checks& checks) {
+  return tryLockIn(folder, checks, "try-database-lock");
 }
 
 void locksAFolderAgainstOtherProcesses(Checks& checks) {
@@ -295,6 +303,49 @@ void locksAFolderAgainstOtherProcesses(Checks& checks) {
   left = platform::namesIn("killed");
   checks.expect(left.ok() && left.value() == std::vector<std::string>{"holding"},
                 "a killed process leaves no lock file");
+}
+
+// The lock the game's database library holds on db/LOCK while the world is open: the tool takes
+// it as that library does, so that each keeps the other out.
+void locksADatabaseAgainstOtherProcesses(Checks& checks) {
+  checks.expect(databaseLockCode() == lockHeld, "lockDatabaseFile");
+  // Taken again without opening the file again: on POSIX a close of any descriptor of the
+  // file would drop the lock, which the second process below would then find free.
+  checks.expect(databaseLockCode() == lockHeld, "lockDatabaseFile of a file this process holds");
+  form::Made<form::Process> probe = form::startHelper({"exit"}, ".");
+  if (!probe.value) {
+    checks.skip(probe.whyNot);
+    return;
+  }
+  checks.expect(form::waitFor(*probe.value) == 0, "a second process starts and ends");
+  checks.expect(isThere("LOCK"), "lockDatabaseFile makes the lock file");
+  checks.expect(tryDatabaseLockIn(".", checks) == lockBusy, "another process finds the lock held");
+
+  fs::create_directory("ended");
+  checks.expect(tryDatabaseLockIn("ended", checks) == lockHeld,
+                "another process locks another database");
+  checks.expect(tryDatabaseLockIn("ended", checks) == lockHeld,
+                "the lock goes when its process ends");
+
+  fs::create_directory("killed");
+  form::Made<form::Process> holder = form::startHelper({"hold-database-lock"}, "killed");
+  checks.expect(holder.value && form::waitUntilThere("killed/holding"),
+                "a second process holds the lock");
+  checks.expect(tryDatabaseLockIn("killed", checks) == lockBusy,
+                "the lock is held while its process runs");
+  if (holder.value) {
+    form::kill(*holder.value);
+  }
+  checks.expect(tryDatabaseLockIn("killed", checks) == lockHeld,
+                "the lock goes when its process is killed");
+  platform::Result<std::vector<std::string>> left = platform::namesIn("killed");
+  if (left.ok()) {
+    std::sort(left.value().begin(), left.value().end());
+  }
+  // As the database library leaves it: the file stays, empty, whatever became of its holder.
+  checks.expect(left.ok() && left.value() == std::vector<std::string>{"LOCK", "holding"},
+                "the lock file stays when its process is killed");
+  checks.expect(holds("killed/LOCK", {}), "the lock file is empty");
 }
 
 void renamesOverAFileOpenInAnotherProgram(Checks& checks) {
@@ -456,6 +507,49 @@ void readsAndWritesEveryByte(Checks& checks) {
   checks.expectError(platform::closeFile(in), 0, "closeFile after reading");
 }
 
+// How the tool reads a database's tables: each block from where the table's index says it is.
+void readsAtAnOffset(Checks& checks) {
+  const Bytes bytes = pattern(200001);
+  writeFile("table", bytes);
+  platform::Result<FileHandle> opened = platform::openForReading("table");
+  checks.expectError(opened, 0, "openForReading");
+  if (!opened.ok()) {
+    return;
+  }
+  const FileHandle in = opened.value();
+  const auto reads = [&](std::uint64_t offset, std::size_t size, std::size_t expected) {
+    Bytes got(size + 1, 0xEE);
+    platform::Result<std::size_t> read = platform::readAt(in, offset, got.data(), size);
+    const std::string what = "readAt " + std::to_string(size) + " bytes from " +
+                             std::to_string(offset) + " of " + std::to_string(bytes.size());
+    checks.expectError(read, 0, what);
+    if (!read.ok()) {
+      return;
+    }
+    checks.expect(read.value() == expected, what + " reads " + std::to_string(read.value()) +
+                                                ", not " + std::to_string(expected));
+    const auto from =
+        bytes.begin() + static_cast<std::ptrdiff_t>(std::min<std::uint64_t>(offset, bytes.size()));
+    checks.expect(
+        read.value() == expected &&
+            std::equal(got.begin(), got.begin() + static_cast<std::ptrdiff_t>(expected), from) &&
+            got[size] == 0xEE,
+        what + " gives the file's bytes there, and writes nothing past them");
+  };
+  reads(150000, 10, 10);
+  reads(150000, 0, 0);
+  reads(0, bytes.size(), bytes.size());  // in several reads where the system gives less at once
+  reads(bytes.size() - 4, 4096, 4);      // a read over the end gives what is there
+  reads(bytes.size(), 10, 0);
+  reads(bytes.size() + 100, 10, 0);
+  // An offset past 4 GiB is not cut to its low 32 bits, which would read from 150000.
+  reads((std::uint64_t{1} << 32) + 150000, 10, 0);
+  reads(77, 100, 100);  // in any order
+  checks.expectError(platform::closeFile(in), 0, "closeFile after reading");
+  std::uint8_t byte = 0;
+  checks.expectError(platform::readAt(in, 0, &byte, 1), EBADF, "readAt of a closed file");
+}
+
 void listsAFoldersNames(Checks& checks) {
   writeFile("file", {});
   fs::create_directory("folder");
@@ -516,6 +610,12 @@ void wordsEveryReasonAlike(Checks& checks) {
       {platform::kNoKernelCopy, "the system cannot copy these files itself"},
       {platform::kNoSecondNames, "the drive has no second names for files"},
       {platform::kOpenInAnotherProgram, "it is open in another program"},
+      {platform::kChecksumMismatch, "a checksum does not match"},
+      {platform::kUnknownCompression, "it uses a compression this tool does not know"},
+      {platform::kCompressionNotBuiltIn,
+       "it uses a compression this build of the tool cannot read"},
+      {platform::kNotADatabase, "it is not a database this tool can read"},
+      {platform::kDatabaseInUse, "another program is using it"},
   };
   for (const auto& [error, expected] : words) {
     const std::string said = platform::describeError(error);
@@ -537,10 +637,12 @@ const std::vector<Case>& cases() {
       {"NeverFollowsASymbolicLinkWhenCreating", neverFollowsASymbolicLinkWhenCreating},
       {"SyncsFilesAndFolders", syncsFilesAndFolders},
       {"LocksAFolderAgainstOtherProcesses", locksAFolderAgainstOtherProcesses},
+      {"LocksADatabaseAgainstOtherProcesses", locksADatabaseAgainstOtherProcesses},
       {"RenamesOverAFileOpenInAnotherProgram", renamesOverAFileOpenInAnotherProgram},
       {"GoesOnAfterAShortWrite", goesOnAfterAShortWrite},
       {"ReportsAReadThatFailsMidway", reportsAReadThatFailsMidway},
       {"ReadsAndWritesEveryByte", readsAndWritesEveryByte},
+      {"ReadsAtAnOffset", readsAtAnOffset},
       {"ListsAFoldersNames", listsAFoldersNames},
       {"WordsEveryReasonAlike", wordsEveryReasonAlike},
   };
@@ -582,6 +684,15 @@ std::optional<int> runHelper(const std::vector<std::string>& arguments) {
   }
   if (mode == "hold-lock") {
     const int code = lockCode(platform::lockFolder(".", "level.dat.lock"));
+    writeFile("holding", {});
+    form::sleepMs(30000);
+    return code;
+  }
+  if (mode == "try-database-lock") {
+    return databaseLockCode();
+  }
+  if (mode == "hold-database-lock") {
+    const int code = databaseLockCode();
     writeFile("holding", {});
     form::sleepMs(30000);
     return code;
