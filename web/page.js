@@ -549,21 +549,25 @@
     }
   }
 
-  // What the module's file system answers the tool before it opens a file (FileSystem-posix.cpp):
-  // 0 once the file's bytes are there, 1 when they could not be read, 2 when they are damaged,
-  // 3 when there was no room for them.
-  async function fetchFileFor(thisRun, name) {
-    const FS = thisRun.module.FS;
-    let node;
+  // The module's file system's node of a file the page has yet to read for the tool, or null.
+  function nodeToFetch(thisRun, name) {
     try {
-      node = FS.lookupPath(name).node;
+      const { node } = thisRun.module.FS.lookupPath(name);
+      return node.zorvLater !== undefined && !node.zorvFetched ? node : null;
     } catch {
-      return 0;  // not there: the tool's open says so
+      return null;  // not there: the tool's open says so
     }
-    const file = node.zorvLater;
-    if (file === undefined || node.zorvFetched) {
+  }
+
+  // What the module's file system answers the tool before it opens a file the page has not read
+  // (FileSystem-posix.cpp): 0 once the file's bytes are there, 1 when they could not be read, 2
+  // when they are damaged, 3 when there was no room for them.
+  async function fetchFileFor(thisRun, name) {
+    const node = nodeToFetch(thisRun, name);
+    if (node === null) {
       return 0;
     }
+    const file = node.zorvLater;
     let bytes;
     try {
       bytes = await file.read();
@@ -1130,6 +1134,7 @@
         printErr: (text) => console.warn(text),
         onAbort: (what) => aborted(new Error(String(what))),
         zorvUnpackBlock: BlockUnpacking.unpack,
+        zorvMustFetch: (name) => nodeToFetch(thisRun, name) !== null,
         zorvFetchFile: (name) => fetchFileFor(thisRun, name),
         zorvReadInput: (capacity) =>
           readInput(thisRun, capacity).catch((error) => {

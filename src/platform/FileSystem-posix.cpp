@@ -62,18 +62,25 @@ constexpr int kFetchFailed = 1;   // the chosen file or folder could not be read
 constexpr int kFetchDamaged = 2;  // its bytes do not match their checksum
 constexpr int kFetchNoRoom = 3;   // the browser had no memory for them
 
-// Has the page bring the bytes of a file it has not fetched yet (Module.zorvFetchFile), and
-// waits for them through Asyncify; a file that is there already, or not at all, needs nothing.
+// Whether the page has yet to fetch the file's bytes (Module.zorvMustFetch): asked at once, so
+// that the files that are there already, or not at all, cost no wait for the page.
 // clang-format off
+EM_JS(int, mustFetchBeforeOpening, (const char* name), {
+  return typeof Module.zorvMustFetch === "function" && Module.zorvMustFetch(UTF8ToString(name))
+    ? 1 : 0;
+});
+
+// Has the page bring the bytes of such a file (Module.zorvFetchFile), and waits for them
+// through Asyncify.
 EM_ASYNC_JS(int, fetchBeforeOpening, (const char* name), {
-  if (typeof Module.zorvFetchFile !== "function") {
-    return 0;
-  }
   return await Module.zorvFetchFile(UTF8ToString(name));
 });
 // clang-format on
 
 Status fetched(const std::string& name) {
+  if (mustFetchBeforeOpening(name.c_str()) == 0) {
+    return {};
+  }
   switch (fetchBeforeOpening(name.c_str())) {
     case kFetched:
       return {};
