@@ -4,6 +4,9 @@
 // Nothing there outlives the page and no other program shares it, so the guards for
 // __EMSCRIPTEN__ leave out the syncs and the folder lock, which have nothing to do; its link
 // fails with EMLINK, as a drive without hard links does, and there is no kernel to copy in.
+// A file there may be known by its name and size alone until it is opened for reading (a file
+// of a world the game exported, still packed in the chosen file): the page fetches its bytes
+// first.
 
 #include <dirent.h>
 #include <errno.h>
@@ -24,6 +27,10 @@
 #if defined(__linux__)
 #include <linux/fs.h>
 #include <sys/ioctl.h>
+#endif
+
+#if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
 #endif
 
 namespace platform {
@@ -47,6 +54,46 @@ Result<FileHandle> opened(int fd) {
 bool notForThisFile(int error) {
   return error == EPERM || error == ENOTSUP || error == EOPNOTSUPP || error == ENOSYS;
 }
+
+#if defined(__EMSCRIPTEN__)
+// What the page answers when it has fetched a file's bytes, or could not.
+constexpr int kFetched = 0;
+constexpr int kFetchFailed = 1;   // the chosen file or folder could not be read
+constexpr int kFetchDamaged = 2;  // its bytes do not match their checksum
+constexpr int kFetchNoRoom = 3;   // the browser had no memory for them
+
+// Whether the page has yet to fetch the file's bytes (Module.zorvMustFetch): asked at once, so
+// that the files that are there already, or not at all, cost no wait for the page.
+// clang-format off
+EM_JS(int, mustFetchBeforeOpening, (const char* name), {
+  return typeof Module.zorvMustFetch === "function" && Module.zorvMustFetch(UTF8ToString(name))
+    ? 1 : 0;
+});
+
+// Has the page bring the bytes of such a file (Module.zorvFetchFile), and waits for them
+// through Asyncify.
+EM_ASYNC_JS(int, fetchBeforeOpening, (const char* name), {
+  return await Module.zorvFetchFile(UTF8ToString(name));
+});
+// clang-format on
+
+Status fetched(const std::string& name) {
+  if (mustFetchBeforeOpening(name.c_str()) == 0) {
+    return {};
+  }
+  switch (fetchBeforeOpening(name.c_str())) {
+    case kFetched:
+      return {};
+    case kFetchDamaged:
+      return Error{kChecksumMismatch};
+    case kFetchNoRoom:
+      return Error{ENOMEM};
+    case kFetchFailed:
+    default:
+      return Error{EIO};
+  }
+}
+#endif
 
 #if defined(__linux__)
 // Errors that mean the kernel cannot copy between these two files at all, not that the copy
@@ -125,6 +172,11 @@ Result<std::vector<std::string>> namesIn(const std::string& folder) {
 }
 
 Result<FileHandle> openForReading(const std::string& name) {
+#if defined(__EMSCRIPTEN__)
+  if (Status ready = fetched(name); !ready.ok()) {
+    return Error{ready.error()};
+  }
+#endif
   return opened(::open(name.c_str(), O_RDONLY | O_CLOEXEC));
 }
 
