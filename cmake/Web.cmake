@@ -1,8 +1,8 @@
 # The web page: the tool built with Emscripten, and the static site around it.
 #
 # The build writes the whole site into site/ of the build folder (build/web/site with the web
-# preset): index.html, the page's scripts and style, the names list as a script, xterm.js and
-# fflate.js (the zip entries' inflate and deflate, its minified browser build) from
+# preset): index.html, the page's scripts and style, the names list as a script, xterm.js,
+# fflate.js and fzstd.js (inflate, deflate and zstd, their minified browser builds) from
 # web/node_modules, and the tool as one JavaScript file that carries its WebAssembly inside (a
 # separate .wasm file is refused from file://). It works from any static host and straight from the disk, and asks the network
 # for nothing. `cpack` packs the same files into a ZIP.
@@ -14,20 +14,45 @@ if(NOT EXISTS ${ZORV_XTERM_DIR}/lib/xterm.js)
   message(FATAL_ERROR "xterm.js is missing from ${ZORV_XTERM_DIR}: run scripts/install-deps "
                       "(it runs npm ci in web/)")
 endif()
-set(ZORV_FFLATE_DIR ${ZORV_WEB_DIR}/node_modules/fflate)
-if(NOT EXISTS ${ZORV_FFLATE_DIR}/umd/index.js)
-  message(FATAL_ERROR "fflate is missing from ${ZORV_FFLATE_DIR}: run scripts/install-deps "
-                      "(it runs npm ci in web/)")
-endif()
+foreach(package fflate fzstd)
+  if(NOT EXISTS ${ZORV_WEB_DIR}/node_modules/${package}/umd/index.js)
+    message(FATAL_ERROR "${package} is missing from ${ZORV_WEB_DIR}/node_modules: run "
+                        "scripts/install-deps (it runs npm ci in web/)")
+  endif()
+endforeach()
 
 # The tool as a module the page instantiates afresh for each run, with main called by the page
 # once the folder's files are in place. Its blocking reads wait for the page's input through
 # Asyncify.
 set_target_properties(zorv-inventory-editor PROPERTIES OUTPUT_NAME zorv-inventory-editor
                                                        SUFFIX .js)
+# Asyncify instruments every function that may be on the stack while the tool waits for the
+# page (a typed line, a file of an exported world fetched as it is opened), and with C++
+# exceptions it takes that to be nearly every function: the module's code doubles. These never
+# are, for they never read standard input nor open a file: the C library's formatting and
+# memory, the locale's facets and output streams, the containers, the sorts, and the tool's own
+# pure parts (the tag tree, the record, checksums, blocks, words for errors and outcomes).
+# Standard input's own path (basic_istream, basic_streambuf) stays instrumented.
+set(ZORV_ASYNCIFY_NEVER
+  "*wchar_t*" "*printf*" "*scanf*" "__floatscan" "dl*" "__cxxabiv1::*"
+  "std::__2::locale*" "std::__2::ctype*" "std::__2::codecvt*" "std::__2::collate*"
+  "std::__2::messages*" "std::__2::money*" "std::__2::__money*" "std::__2::time_*"
+  "std::__2::__time*" "std::__2::num_put*" "std::__2::__num_put*" "std::__2::num_get*"
+  "std::__2::__num_get*" "std::__2::ios_base*"
+  "std::__2::basic_ios*" "std::__2::basic_ostream*" "std::__2::__stdoutbuf*"
+  "std::__2::to_string*" "std::__2::basic_string*" "std::__2::vector*" "std::__2::__tree*"
+  "*std::__2::__sort*" "*std::__2::__stable_sort*" "*std::__2::stable_sort*"
+  "*std::__2::__inplace_merge*" "*std::__2::__insertion_sort*"
+  "tagtree::*" "PlayerRecord::*" "database::crc32c*" "database::Block::*"
+  "platform::describeError*" "describe*FileOutcome*" "Console::print*")
+list(JOIN ZORV_ASYNCIFY_NEVER "\n" asyncify_never_lines)
+file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/asyncify-never.txt CONTENT "${asyncify_never_lines}\n")
+set_property(TARGET zorv-inventory-editor APPEND PROPERTY LINK_DEPENDS
+             ${PROJECT_BINARY_DIR}/asyncify-never.txt)
 target_link_options(zorv-inventory-editor PRIVATE
   -sASYNCIFY
   -sASYNCIFY_STACK_SIZE=65536
+  -sASYNCIFY_REMOVE=@${PROJECT_BINARY_DIR}/asyncify-never.txt
   -sMODULARIZE
   -sEXPORT_NAME=createZorvModule
   -sINVOKE_RUN=0
@@ -45,7 +70,8 @@ set(site_sources
   ${ZORV_WEB_DIR}/soft-wrap.js
   ${ZORV_WEB_DIR}/line-discipline.js
   ${ZORV_WEB_DIR}/file-intake.js
-  ${ZORV_WEB_DIR}/world-archive.js)
+  ${ZORV_WEB_DIR}/world-archive.js
+  ${ZORV_WEB_DIR}/block-unpacking.js)
 set(site_files)
 foreach(source IN LISTS site_sources)
   get_filename_component(name ${source} NAME)
@@ -65,14 +91,20 @@ add_custom_command(OUTPUT ${ZORV_SITE_DIR}/xterm.css ${ZORV_SITE_DIR}/xterm-LICE
   COMMAND ${CMAKE_COMMAND} -E copy ${ZORV_XTERM_DIR}/css/xterm.css ${ZORV_SITE_DIR}/xterm.css
   COMMAND ${CMAKE_COMMAND} -E copy ${ZORV_XTERM_DIR}/LICENSE ${ZORV_SITE_DIR}/xterm-LICENSE.txt
   DEPENDS ${ZORV_XTERM_DIR}/css/xterm.css ${ZORV_XTERM_DIR}/LICENSE VERBATIM)
-# fflate's browser build defines the global fflate that world-archive.js uses.
-add_custom_command(OUTPUT ${ZORV_SITE_DIR}/fflate.js ${ZORV_SITE_DIR}/fflate-LICENSE.txt
-  COMMAND ${CMAKE_COMMAND} -DFROM=${ZORV_FFLATE_DIR}/umd/index.js -DTO=${ZORV_SITE_DIR}/fflate.js
-          -P ${CMAKE_CURRENT_LIST_DIR}/CopyWithoutSourceMap.cmake
-  COMMAND ${CMAKE_COMMAND} -E copy ${ZORV_FFLATE_DIR}/LICENSE ${ZORV_SITE_DIR}/fflate-LICENSE.txt
-  DEPENDS ${ZORV_FFLATE_DIR}/umd/index.js ${ZORV_FFLATE_DIR}/LICENSE
-          ${CMAKE_CURRENT_LIST_DIR}/CopyWithoutSourceMap.cmake
-  VERBATIM)
+# fflate (inflate and deflate: the zip entries of an exported world, and the database's deflated
+# blocks) and fzstd (the database's zstd blocks), their minified browser builds, which define the
+# globals fflate and fzstd, each with its licence.
+foreach(package fflate fzstd)
+  set(package_dir ${ZORV_WEB_DIR}/node_modules/${package})
+  add_custom_command(OUTPUT ${ZORV_SITE_DIR}/${package}.js ${ZORV_SITE_DIR}/${package}-LICENSE.txt
+    COMMAND ${CMAKE_COMMAND} -DFROM=${package_dir}/umd/index.js -DTO=${ZORV_SITE_DIR}/${package}.js
+            -P ${CMAKE_CURRENT_LIST_DIR}/CopyWithoutSourceMap.cmake
+    COMMAND ${CMAKE_COMMAND} -E copy ${package_dir}/LICENSE ${ZORV_SITE_DIR}/${package}-LICENSE.txt
+    DEPENDS ${package_dir}/umd/index.js ${package_dir}/LICENSE
+            ${CMAKE_CURRENT_LIST_DIR}/CopyWithoutSourceMap.cmake
+    VERBATIM)
+  list(APPEND site_files ${ZORV_SITE_DIR}/${package}.js ${ZORV_SITE_DIR}/${package}-LICENSE.txt)
+endforeach()
 add_custom_command(OUTPUT ${ZORV_SITE_DIR}/zorv-inventory-editor.js
   COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:zorv-inventory-editor>
           ${ZORV_SITE_DIR}/zorv-inventory-editor.js

@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace fuzzsupport {
@@ -121,7 +122,8 @@ inline bool contains(const Bytes& bytes, std::string_view text) {
 }
 
 // A whole tag of the input, found straight from the file format's rule: the name's bytes, the
-// two bytes before them its length (low byte first) and the byte before those its type.
+// two bytes before them its length (low byte first) and the byte before those its type; and its
+// name does not start inside the text of a level name.
 struct WholeTag {
   std::size_t nameStart;
   std::size_t valueStart;  // right after the name
@@ -131,15 +133,49 @@ struct WholeTag {
 using Types = std::vector<std::uint8_t>;
 inline const Types kIntegerTypes = {1, 2, 3, 4};
 
+// Whether the name stands whole at start, its type and length before it.
+inline bool standsWhole(const Bytes& bytes, std::size_t start, std::string_view name,
+                        const Types& types) {
+  return start >= 3 && start + name.size() <= bytes.size() &&
+         std::find(types.begin(), types.end(), bytes[start - 3]) != types.end() &&
+         bytes[start - 2] == name.size() && bytes[start - 1] == 0 &&
+         std::equal(name.begin(), name.end(), bytes.begin() + static_cast<std::ptrdiff_t>(start),
+                    sameByte);
+}
+
+// Where each text of a level name lies, [first, second): the value of each whole string tag
+// "LevelName" that does not itself start inside an earlier one's, its 2-byte length and as many
+// bytes as that gives, or as the input has.
+inline std::vector<std::pair<std::size_t, std::size_t>> levelNameTexts(const Bytes& bytes) {
+  constexpr std::string_view kName = "LevelName";
+  std::vector<std::pair<std::size_t, std::size_t>> texts;
+  for (std::size_t start = 3; start + kName.size() <= bytes.size();) {
+    if (!standsWhole(bytes, start, kName, {8})) {
+      ++start;
+      continue;
+    }
+    const std::size_t value = start + kName.size();
+    std::size_t end = bytes.size();
+    if (value + 2 <= bytes.size()) {
+      end = std::min(end, value + 2 + bytes[value] + std::size_t{256} * bytes[value + 1]);
+    }
+    texts.emplace_back(value, end);
+    start = end;
+  }
+  return texts;
+}
+
 // Every whole tag of the name with one of the types, in the order their names stand.
 inline std::vector<WholeTag> wholeTags(const Bytes& bytes, std::string_view name,
                                        const Types& types) {
+  const auto texts = levelNameTexts(bytes);
+  const auto inText = [&](std::size_t at) {
+    return std::any_of(texts.begin(), texts.end(),
+                       [&](const auto& text) { return at >= text.first && at < text.second; });
+  };
   std::vector<WholeTag> found;
   for (std::size_t start = 3; start + name.size() <= bytes.size(); ++start) {
-    const bool typed = std::find(types.begin(), types.end(), bytes[start - 3]) != types.end();
-    if (typed && bytes[start - 2] == name.size() && bytes[start - 1] == 0 &&
-        std::equal(name.begin(), name.end(), bytes.begin() + static_cast<std::ptrdiff_t>(start),
-                   sameByte)) {
+    if (standsWhole(bytes, start, name, types) && !inText(start)) {
       found.push_back({start, start + name.size(), bytes[start - 3]});
     }
   }

@@ -9,6 +9,10 @@
   const FOLDER = "/folder";
   const WORLD = "level.dat";
   const START_COPY = "level.dat.copy";
+  // The world's database folder, and the file the tool keeps a player's record in as it found
+  // it, beside level.dat.
+  const DATABASE = "db";
+  const KEPT_PLAYER = "player.copy";
   // The start copies of earlier runs that the tool kept under a number: level.dat.copy.N.
   const EARLIER_COPY = /^level\.dat\.copy\.(\d+)$/;
   // The start banner is 39 columns wide: a narrow screen gets a smaller font rather than a
@@ -62,9 +66,14 @@
   // What the page knows of the folder's level.dat beyond its bytes: "chosen" (the player put it
   // there and no run has had it yet), "edited" or "unchanged" (by the last run).
   let worldOrigin = null;
-  // A real folder opened with "Open folder", and its tool files as last read or written there.
+  // A real folder opened with "Open a world's folder", and its tool files as last read or
+  // written there; the edited world as one file, where the page could not write there.
   let diskFolder = null;
   let onDisk = new Map();
+  let diskDownload = null;
+  // The world the game exported that the folder holds, while it does: the chosen file, its world
+  // (world-archive.js), its level.dat as chosen, and the file offered after a run.
+  let exported = null;
   let run = null;
   let downloadUrls = [];
   // What the player last did with a file, for the status line, until the run moves on.
@@ -116,7 +125,7 @@
     let before = note;
     if (before === "" && run !== null && run.phase === "waiting" && !run.answered &&
         !folder.has(WORLD)) {
-      before = "Choose your level.dat first.";
+      before = "Choose your world first.";
     }
     ui.status.textContent = before === "" ? runSentence() : `${before} ${runSentence()}`;
   }
@@ -457,31 +466,148 @@
 
   // --- The folder
 
-  // The names a run of the tool reads or writes: the world, its copies and the working files.
+  // A file of the folder whose bytes the page has not read: one of the files of a world the game
+  // exported, still packed in the chosen file, or of a world's folder the player opened. Known by
+  // its size and fetched whenever something needs its bytes: the tool opening it, a download, a
+  // save. origin is where it came from, as a path in the world, so that a file still at that
+  // path is known to be unchanged (a file the tool renamed keeps its origin, at its new path).
+  class LaterFile {
+    constructor(size, read, origin) {
+      this.size = size;
+      this.read = read;
+      this.origin = origin;
+    }
+  }
+
+  const sizeOf = (file) => (file instanceof LaterFile ? file.size : file.length);
+  const bytesOf = async (file) => (file instanceof LaterFile ? file.read() : file);
+  const isUnchangedAt = (path, file) => file instanceof LaterFile && file.origin === path;
+
+  // The names a run of the tool reads or writes: the world, its copies and the working files,
+  // and the world's database folder.
   function isToolFile(name) {
-    return name === WORLD || name.startsWith(WORLD + ".") || name === "levelhealth.dat";
+    return name === WORLD || name.startsWith(WORLD + ".") || name === "levelhealth.dat" ||
+      name === KEPT_PLAYER || name.startsWith(KEPT_PLAYER + ".");
+  }
+  const isDatabaseFile = (path) => path.startsWith(DATABASE + "/");
+
+  // Emscripten's error number for "Input/output error", which a file read before the page has
+  // fetched it gives (the tool fetches every file it opens, so no read should ever get it).
+  const EIO = 29;
+
+  function emptyFolder(FS, path) {
+    for (const name of FS.readdir(path)) {
+      if (name === "." || name === "..") {
+        continue;
+      }
+      const inside = `${path}/${name}`;
+      if (FS.isDir(FS.stat(inside).mode)) {
+        emptyFolder(FS, inside);
+        FS.rmdir(inside);
+      } else {
+        FS.unlink(inside);
+      }
+    }
+  }
+
+  function makeFoldersFor(FS, path) {
+    const steps = path.split("/").slice(0, -1);
+    let folderPath = FOLDER;
+    for (const step of steps) {
+      folderPath += `/${step}`;
+      if (!FS.analyzePath(folderPath).exists) {
+        FS.mkdir(folderPath);
+      }
+    }
+  }
+
+  // A file the page has not read, in the module's file system: its name and size, read-only (so
+  // that nothing there can change it unseen), its bytes fetched when the tool opens it.
+  function placeLaterFile(FS, path, file) {
+    FS.writeFile(path, new Uint8Array(0));
+    FS.chmod(path, 0o444);
+    const node = FS.lookupPath(path).node;
+    node.usedBytes = file.size;
+    node.zorvLater = file;
+    node.zorvStreamOps = node.stream_ops;
+    node.stream_ops = Object.assign({}, node.stream_ops, {
+      read() {
+        throw new FS.ErrnoError(EIO);
+      },
+    });
   }
 
   function writeFolderInto(FS) {
-    for (const name of FS.readdir(FOLDER)) {
-      const path = `${FOLDER}/${name}`;
-      if (name !== "." && name !== ".." && FS.isFile(FS.stat(path).mode)) {
-        FS.unlink(path);
+    emptyFolder(FS, FOLDER);
+    for (const [path, file] of folder) {
+      makeFoldersFor(FS, path);
+      if (file instanceof LaterFile) {
+        placeLaterFile(FS, `${FOLDER}/${path}`, file);
+      } else {
+        FS.writeFile(`${FOLDER}/${path}`, file);
       }
-    }
-    for (const [name, bytes] of folder) {
-      FS.writeFile(`${FOLDER}/${name}`, bytes);
     }
   }
 
+  // The module's file system's node of a file the page has yet to read for the tool, or null.
+  function nodeToFetch(thisRun, name) {
+    try {
+      const { node } = thisRun.module.FS.lookupPath(name);
+      return node.zorvLater !== undefined && !node.zorvFetched ? node : null;
+    } catch {
+      return null;  // not there: the tool's open says so
+    }
+  }
+
+  // What the module's file system answers the tool before it opens a file the page has not read
+  // (FileSystem-posix.cpp): 0 once the file's bytes are there, 1 when they could not be read, 2
+  // when they are damaged, 3 when there was no room for them.
+  async function fetchFileFor(thisRun, name) {
+    const node = nodeToFetch(thisRun, name);
+    if (node === null) {
+      return 0;
+    }
+    const file = node.zorvLater;
+    let bytes;
+    try {
+      bytes = await file.read();
+    } catch (error) {
+      console.warn(`Could not read ${name}: ${error.message}`);
+      return error instanceof RangeError ? 3 : error && error.code === "bad-crc" ? 2 : 1;
+    }
+    if (bytes.length !== file.size) {
+      return 1;
+    }
+    node.contents = bytes;
+    node.usedBytes = bytes.length;
+    node.stream_ops = node.zorvStreamOps;
+    node.zorvFetched = true;
+    thisRun.fetched.push(name);
+    return 0;
+  }
+
+  // The folder as the run left it. A file the page had not read that is still there stays unread
+  // (the tool read some of them, and can change none of them: they are read-only), so a large
+  // world is never whole in the page's memory.
   function readFolderFrom(FS) {
     folder.clear();
-    for (const name of FS.readdir(FOLDER)) {
-      const path = `${FOLDER}/${name}`;
-      if (name !== "." && name !== ".." && FS.isFile(FS.stat(path).mode)) {
-        folder.set(name, FS.readFile(path));
+    const walk = (path, prefix) => {
+      for (const name of FS.readdir(path).sort()) {
+        if (name === "." || name === "..") {
+          continue;
+        }
+        const inside = `${path}/${name}`;
+        const node = FS.lookupPath(inside).node;
+        if (FS.isDir(node.mode)) {
+          walk(inside, `${prefix}${name}/`);
+        } else if (FS.isFile(node.mode)) {
+          const later = node.zorvLater;
+          folder.set(`${prefix}${name}`, later !== undefined && node.usedBytes === later.size
+            ? later : FS.readFile(inside));
+        }
       }
-    }
+    };
+    walk(FOLDER, "");
   }
 
   // Until the tool has had the answer to its first pause, a chosen world goes into this run.
@@ -505,8 +631,10 @@
     }
   }
 
-  function describeSize(bytes) {
-    return bytes.length === 1 ? "1 byte" : `${bytes.length.toLocaleString("en")} bytes`;
+  // The size of bytes, a Blob or a file the page has not read.
+  function describeSize(file) {
+    const size = file instanceof Blob ? file.size : sizeOf(file);
+    return size === 1 ? "1 byte" : `${size.toLocaleString("en")} bytes`;
   }
 
   // --- The file the player chooses
@@ -540,12 +668,57 @@
     }
   }
 
-  // A world the game exported: one ZIP file of the world's folder. The page does not unpack
-  // one yet, so it is refused as any other file that is no world, before anything enters the
-  // folder.
+  // A world the game exported: one zip file of the world's folder (world-archive.js). Its
+  // level.dat is read at once, and must be a world; its other files enter the folder by name and
+  // size alone, to be read when the tool opens them. A file that holds no world is refused before
+  // anything enters the folder.
   async function takeExportedWorld(file) {
-    void file;
-    setNote(NOT_A_WORLD);
+    let world;
+    let levelDat;
+    try {
+      world = await WorldArchive.openWorld(file);
+      levelDat = await world.read(WORLD);
+    } catch (error) {
+      setNote(error instanceof WorldArchive.ArchiveError ? error.message
+        : `Could not read ${file.name}: ${error.message}`);
+      return;
+    }
+    if (FileIntake.kindOfFile(levelDat.subarray(0, FileIntake.HEAD_LENGTH)) !==
+        FileIntake.FileKind.WORLD) {
+      setNote(NOT_A_WORLD);
+      return;
+    }
+    if (!worldCanChange()) {
+      tooLate("Choose the file");
+      return;
+    }
+    forgetWorld();
+    for (const { path, size } of world.files) {
+      if (path === WORLD) {
+        folder.set(WORLD, levelDat);
+      } else if (isToolFile(path) || isDatabaseFile(path)) {
+        folder.set(path, new LaterFile(size, () => world.read(path), path));
+      }
+    }
+    exported = { file, world, levelDat, download: null };
+    worldOrigin = "chosen";
+    folderChanged();
+    const inside = world.hasDatabase ? ", with its database" : "";
+    setNote(
+      run !== null && !run.ended
+        ? `level.dat of ${file.name}${inside} is ready.`
+        : `level.dat of ${file.name}${inside} is in the folder: press Run again to use it.`
+    );
+  }
+
+  // A new world for the folder: nothing of the last one stays, so that no file of one world
+  // is taken for a file of another.
+  function forgetWorld() {
+    folder.clear();
+    exported = null;
+    diskFolder = null;
+    onDisk = new Map();
+    diskDownload = null;
   }
 
   async function takeWorldFile(file) {
@@ -560,6 +733,10 @@
       tooLate("Choose the file");
       return;
     }
+    // A level.dat alone after a world with its database: that database is another world's.
+    if (exported !== null) {
+      forgetWorld();
+    }
     folder.set(WORLD, bytes);
     worldOrigin = "chosen";
     folderChanged();
@@ -573,6 +750,33 @@
 
   // --- A real folder, where the browser lets the page work on one
 
+  // The files of a folder the player opened, by their paths in it: the tool's files beside
+  // level.dat read at once (they are small, and the page compares them after a run), the
+  // database's known by their sizes and read when the tool opens them.
+  async function filesOfDiskFolder(handle) {
+    const found = new Map();
+    const readFile = (entry) => async () =>
+      new Uint8Array(await (await entry.getFile()).arrayBuffer());
+    const listDatabase = async (directory, prefix) => {
+      for await (const [name, entry] of directory.entries()) {
+        if (entry.kind === "directory") {
+          await listDatabase(entry, `${prefix}${name}/`);
+        } else {
+          const { size } = await entry.getFile();
+          found.set(`${prefix}${name}`, new LaterFile(size, readFile(entry), `${prefix}${name}`));
+        }
+      }
+    };
+    for await (const [name, entry] of handle.entries()) {
+      if (entry.kind === "file" && isToolFile(name)) {
+        found.set(name, await readFile(entry)());
+      } else if (entry.kind === "directory" && name === DATABASE) {
+        await listDatabase(entry, `${DATABASE}/`);
+      }
+    }
+    return found;
+  }
+
   async function openDiskFolder() {
     let handle;
     try {
@@ -583,14 +787,9 @@
       }
       return;
     }
-    const found = new Map();
+    let found;
     try {
-      for await (const [name, entry] of handle.entries()) {
-        if (entry.kind === "file" && isToolFile(name)) {
-          const file = await entry.getFile();
-          found.set(name, new Uint8Array(await file.arrayBuffer()));
-        }
-      }
+      found = await filesOfDiskFolder(handle);
     } catch (error) {
       setNote(`Could not read the folder ${handle.name}: ${error.message}`);
       return;
@@ -599,11 +798,11 @@
       tooLate("Open the folder");
       return;
     }
+    forgetWorld();
     diskFolder = handle;
     onDisk = new Map(found);
-    folder.clear();
-    for (const [name, bytes] of found) {
-      folder.set(name, bytes);
+    for (const [name, file] of found) {
+      folder.set(name, file);
     }
     worldOrigin = "chosen";
     folderChanged();
@@ -612,7 +811,7 @@
   }
 
   function sameBytes(a, b) {
-    if (a === undefined || b === undefined || a.length !== b.length) {
+    if (!(a instanceof Uint8Array) || !(b instanceof Uint8Array) || a.length !== b.length) {
       return false;
     }
     for (let i = 0; i < a.length; i += 1) {
@@ -623,33 +822,125 @@
     return true;
   }
 
-  // Writes what the run changed into the real folder: level.dat last, once its copy is there,
-  // and removes what the run removed. Each file is replaced whole when its writer closes.
-  async function saveToDiskFolder() {
-    const changed = [...folder.keys()].filter(
-      (name) => !sameBytes(onDisk.get(name), folder.get(name)));
-    changed.sort((a, b) => (a === WORLD) - (b === WORLD));
-    const removed = [...onDisk.keys()].filter((name) => !folder.has(name));
-    try {
-      for (const name of changed) {
-        const handle = await diskFolder.getFileHandle(name, { create: true });
-        const writable = await handle.createWritable();
-        await writable.write(folder.get(name));
-        await writable.close();
-        onDisk.set(name, folder.get(name));
-      }
-      for (const name of removed) {
-        await diskFolder.removeEntry(name);
-        onDisk.delete(name);
-      }
-    } catch (error) {
-      return `Could not save into the folder ${diskFolder.name}: ${error.message}. ` +
-        "The files can still be downloaded below.";
+  // Whether the page may write in the folder: asked of the browser, which may have been told no.
+  async function mayWriteIn(handle) {
+    if (typeof handle.queryPermission !== "function") {
+      return true;
     }
+    return (await handle.queryPermission({ mode: "readwrite" })) === "granted";
+  }
+
+  async function writeFileAt(root, path, bytes) {
+    const steps = path.split("/");
+    let directory = root;
+    for (const step of steps.slice(0, -1)) {
+      directory = await directory.getDirectoryHandle(step, { create: true });
+    }
+    const handle = await directory.getFileHandle(steps.at(-1), { create: true });
+    const writable = await handle.createWritable();
+    await writable.write(bytes);
+    await writable.close();
+  }
+
+  async function removeFileAt(root, path) {
+    const steps = path.split("/");
+    let directory = root;
+    for (const step of steps.slice(0, -1)) {
+      directory = await directory.getDirectoryHandle(step);
+    }
+    await directory.removeEntry(steps.at(-1));
+  }
+
+  // Writes what the run changed into the real folder as the tool writes it into its own: new
+  // files only (the new log among them), level.dat last, once its copy is there, and removes what
+  // the run removed. Each file is replaced whole when its writer closes. A file the run moved is
+  // read from its old place before anything is written. Where the page may not write there, the
+  // edited world is offered as one file instead (diskDownload).
+  async function saveToDiskFolder() {
+    const changed = [...folder.keys()].filter((path) => {
+      const file = folder.get(path);
+      return file instanceof LaterFile ? file.origin !== path : !sameBytes(onDisk.get(path), file);
+    });
+    changed.sort((a, b) => (a === WORLD) - (b === WORLD));
+    const removed = [...onDisk.keys()].filter((path) => !folder.has(path));
     if (changed.length === 0 && removed.length === 0) {
       return `Nothing in the folder ${diskFolder.name} changed.`;
     }
-    return `Saved into the folder ${diskFolder.name}: ${[...changed, ...removed].join(", ")}.`;
+    const name = diskFolder.name;
+    let written = 0;
+    try {
+      if (!(await mayWriteIn(diskFolder))) {
+        throw new Error("the browser does not let this page write there");
+      }
+      const bytes = new Map();
+      for (const path of changed) {
+        bytes.set(path, await bytesOf(folder.get(path)));
+      }
+      for (const path of changed) {
+        await writeFileAt(diskFolder, path, bytes.get(path));
+        folder.set(path, bytes.get(path));
+        onDisk.set(path, bytes.get(path));
+        written += 1;
+      }
+      for (const path of removed) {
+        await removeFileAt(diskFolder, path);
+        onDisk.delete(path);
+      }
+    } catch (error) {
+      try {
+        await offerFolderAsOneFile();
+      } catch (zipError) {
+        return `Could not save into the folder ${name} (${error.message}), nor make your ` +
+          `edited world into one file (${zipError.message}).`;
+      }
+      const partly = written === 0 ? "nothing was changed there"
+        : `only ${changed.slice(0, written).join(", ")} ${written === 1 ? "was" : "were"} saved`;
+      return `Could not save into the folder ${name} (${error.message}), so ${partly}. ` +
+        "Your edited world is below, as one file.";
+    }
+    return `Saved into the folder ${name}: ${[...changed, ...removed].join(", ")}.`;
+  }
+
+  // The world of a folder the page could not write, with the run's changes, as one zip file
+  // holding every file of the folder (the ones the tool never read too), made with fflate.
+  async function offerFolderAsOneFile() {
+    const parts = [];
+    let failed = null;
+    const zip = new fflate.Zip((error, chunk) => {
+      if (error) {
+        failed = error;
+      } else {
+        parts.push(chunk);
+      }
+    });
+    const add = (path, bytes) => {
+      const entry = new fflate.ZipPassThrough(path);
+      zip.add(entry);
+      entry.push(bytes, true);
+    };
+    const inFolder = new Set(folder.keys());
+    const walk = async (directory, prefix) => {
+      for await (const [name, entry] of directory.entries()) {
+        const path = `${prefix}${name}`;
+        if (entry.kind === "directory") {
+          await walk(entry, `${path}/`);
+        } else if (!inFolder.has(path) && !onDisk.has(path)) {
+          add(path, new Uint8Array(await (await entry.getFile()).arrayBuffer()));
+        }
+      }
+    };
+    await walk(diskFolder, "");
+    for (const [path, file] of folder) {
+      add(path, await bytesOf(file));
+    }
+    zip.end();
+    if (failed !== null) {
+      throw failed;
+    }
+    diskDownload = {
+      blob: new Blob(parts, { type: "application/zip" }),
+      name: `${diskFolder.name} (edited).zip`,
+    };
   }
 
   // --- The list of files after a run
@@ -668,11 +959,14 @@
     if (name === START_COPY) {
       return "the world as loaded";
     }
+    if (name === KEPT_PLAYER) {
+      return "the player as the tool found it";
+    }
     return "a working file the tool left";
   }
 
-  function fileItem(name, label) {
-    const bytes = folder.get(name);
+  // One file to download: what it is (label, or null), its name and its size.
+  function downloadItem(name, label, blob) {
     const item = document.createElement("li");
     const text = document.createElement("span");
     text.className = "file-text";
@@ -685,27 +979,49 @@
     const fileName = document.createElement("span");
     fileName.className = "file-name";
     fileName.textContent = name;
-    text.append(fileName, `, ${describeSize(bytes)}`);
+    text.append(fileName, `, ${describeSize(blob)}`);
     const link = document.createElement("a");
     link.className = "download";
     link.textContent = "Download";
     link.setAttribute("aria-label", `Download ${name}${label === null ? "" : `, ${label}`}`);
     link.download = name;
-    link.href = URL.createObjectURL(new Blob([bytes], { type: "application/octet-stream" }));
+    link.href = URL.createObjectURL(blob);
     downloadUrls.push(link.href);
     item.append(text, link);
     return item;
   }
 
+  const fileItem = (name, label) => downloadItem(name, label,
+    new Blob([folder.get(name)], { type: "application/octet-stream" }));
+
+  // The world the game exported, as one file of the same kind: after a run that changed it, the
+  // chosen file with the tool's changes; else the chosen file as it is.
+  function exportedWorldItem() {
+    const { name, label, blob } = exported.download ||
+      { name: exported.file.name, label: WORLD_LABELS.chosen, blob: exported.file };
+    return downloadItem(name, label, blob);
+  }
+
   // The files worth a download, each told by what it is: the world, the world as loaded, then
   // the earlier worlds the tool kept, newest first, and anything else. Empty files stay in the
-  // folder for the next run but are not offered: there is nothing in them to keep.
+  // folder for the next run but are not offered: there is nothing in them to keep. The
+  // database's files are offered only as part of the world, in one file: an exported world, or
+  // the world of a folder the page could not write.
   function showFiles() {
     const stale = downloadUrls;
     downloadUrls = [];
     setTimeout(() => stale.forEach((url) => URL.revokeObjectURL(url)), DOWNLOAD_LINK_LIFETIME_MS);
     ui.fileList.replaceChildren();
-    const offered = [...folder.keys()].filter((name) => folder.get(name).length > 0);
+    if (exported !== null) {
+      ui.fileList.append(exportedWorldItem());
+      ui.files.hidden = false;
+      return;
+    }
+    if (diskDownload !== null) {
+      ui.fileList.append(downloadItem(diskDownload.name, WORLD_LABELS.edited, diskDownload.blob));
+    }
+    const offered = [...folder.keys()].filter((name) => !isDatabaseFile(name) &&
+      folder.get(name) instanceof Uint8Array && folder.get(name).length > 0);
     const earlier = offered.filter((name) => EARLIER_COPY.test(name)).sort(
       (a, b) => Number(EARLIER_COPY.exec(b)[1]) - Number(EARLIER_COPY.exec(a)[1]));
     const others = offered.filter((name) => name !== WORLD && name !== START_COPY &&
@@ -727,7 +1043,7 @@
     for (const name of others) {
       ui.fileList.append(fileItem(name, labelOf(name)));
     }
-    if (offered.length === 0) {
+    if (offered.length === 0 && diskDownload === null) {
       const item = document.createElement("li");
       item.textContent = "There is no file to download: the folder holds no world.";
       ui.fileList.append(item);
@@ -735,10 +1051,39 @@
     ui.files.hidden = false;
   }
 
+  // After a run on a world the game exported: what to offer. The world changed when its
+  // level.dat or a file of its database did; the new file then keeps every entry of the chosen
+  // one byte for byte but those the run replaced, and adds the run's new files (the new log, the
+  // player as found, the start copy) under the world's folder.
+  async function prepareExportedWorld() {
+    const changes = [...folder].filter(([path, file]) => !isUnchangedAt(path, file) &&
+      !(path === WORLD && sameBytes(file, exported.levelDat)));
+    const worldChanged = changes.some(([path]) => path === WORLD || isDatabaseFile(path));
+    if (!worldChanged) {
+      exported.download = { name: exported.file.name, label: WORLD_LABELS.unchanged,
+        blob: exported.file };
+      return;
+    }
+    const files = [];
+    for (const [path, file] of changes) {
+      files.push({ path, bytes: await bytesOf(file) });
+    }
+    exported.download = {
+      name: WorldArchive.editedName(exported.file.name),
+      label: WORLD_LABELS.edited,
+      blob: await WorldArchive.writeEditedWorld(exported.world, files),
+    };
+  }
+
   // The list of files in view once a run has ended: all of it where it fits, else its top.
   function bringFilesIntoView() {
     const fits = ui.files.getBoundingClientRect().height <= visibleHeight();
     ui.files.scrollIntoView({ block: fits ? "end" : "start" });
+    // The page scrolls by whole device pixels: a list that ends between two is moved up whole.
+    const below = ui.files.getBoundingClientRect().bottom - visibleHeight();
+    if (fits && below > 0) {
+      window.scrollBy(0, Math.ceil(below));
+    }
     ui.filesHeading.focus({ preventScroll: true });
   }
 
@@ -762,6 +1107,7 @@
       inSequence: false,
       endMessage: "",
       endAdvice: "",
+      fetched: [],
     };
     run = thisRun;
     note = "";
@@ -787,6 +1133,9 @@
         print: (text) => console.log(text),
         printErr: (text) => console.warn(text),
         onAbort: (what) => aborted(new Error(String(what))),
+        zorvUnpackBlock: BlockUnpacking.unpack,
+        zorvMustFetch: (name) => nodeToFetch(thisRun, name) !== null,
+        zorvFetchFile: (name) => fetchFileFor(thisRun, name),
         zorvReadInput: (capacity) =>
           readInput(thisRun, capacity).catch((error) => {
             thisRun.fail(error);
@@ -822,15 +1171,40 @@
     thisRun.endMessage = failure === null
       ? "The run has ended."
       : `The tool stopped with an error (${(failure && failure.message) || failure}).`;
-    thisRun.endAdvice = diskFolder !== null
-      ? await saveToDiskFolder()
-      : "Download the files you need, or run again.";
+    thisRun.endAdvice = await whatTheRunLeft();
     showFiles();
     ui.runAgain.disabled = false;
     updateWorldControls();
     note = "";
     enterPhase(thisRun, "ended");
     bringFilesIntoView();
+  }
+
+  // Where the run's changes go once it has ended, and what the player does next, in a sentence:
+  // into the folder the player opened, into the world the game exported as a new file of its
+  // own, or into the files to download.
+  async function whatTheRunLeft() {
+    if (diskFolder !== null) {
+      diskDownload = null;
+      try {
+        return await saveToDiskFolder();
+      } catch (error) {
+        return `Could not save into the folder ${diskFolder.name}: ${error.message}.`;
+      }
+    }
+    if (exported !== null) {
+      try {
+        await prepareExportedWorld();
+      } catch (error) {
+        exported.download = null;
+        return `Could not write the edited world: ${error.message}.`;
+      }
+      return exported.download.label === WORLD_LABELS.edited
+        ? "Download your edited world and open it on your device to import it into the game, " +
+          "or run again."
+        : "Nothing in the world changed, so there is nothing to import. Run again to edit it.";
+    }
+    return "Download the files you need, or run again.";
   }
 
   // --- Controls
@@ -925,7 +1299,9 @@
   window.zorvPage = {
     terminal,
     transcript: () => (run === null ? [] : run.transcript.slice()),
-    folder: () => Object.fromEntries([...folder].map(([name, bytes]) => [name, bytes.length])),
+    folder: () => Object.fromEntries([...folder].map(([name, file]) => [name, sizeOf(file)])),
+    // The files of the folder the current run had the page read for it, in order.
+    fetched: () => (run === null ? [] : run.fetched.slice()),
   };
 
   startRun();

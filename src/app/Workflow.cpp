@@ -1,5 +1,6 @@
 #include "app/Workflow.h"
 
+#include <cerrno>
 #include <string_view>
 #include <vector>
 
@@ -50,6 +51,14 @@ std::string headerWarning(const WorldHeader& header, std::uint64_t size) {
   }
   return "Warning: level.dat's header gives " + std::to_string(header.lengthField) +
          " bytes after it, but it has " + std::to_string(size - 8) + ". \n";
+}
+
+// The new world is in place, but the rename that put it there may not be on the disk yet.
+std::string unsyncedFolderWarning(const FileOutcome& unsynced) {
+  return "Warning: could not sync " + unsynced.fileName + ": " +
+         platform::describeError(unsynced.error) +
+         ". level.dat is the new world, but until the system writes the folder out a power cut "
+         "may bring back the old one. \n";
 }
 
 }  // namespace
@@ -146,8 +155,10 @@ std::optional<ExitStatus> Workflow::loadWorld() {
     return std::nullopt;
   }
   const FileOutcome& failure = loaded.failure();
-  if (failure.problem == FileOutcome::Problem::cannotOpen && failure.fileName == files::kWorld) {
-    // Twice, as the tool has always shown it: players asking for help quote it so.
+  if (failure.problem == FileOutcome::Problem::cannotOpen && failure.fileName == files::kWorld &&
+      failure.error == ENOENT) {
+    // Twice, as the tool has always shown it: players asking for help quote it so. A level.dat
+    // that is there but can't be opened gets its own reason.
     console_.print(kMissingWorldBlock);
     console_.print(kMissingWorldBlock);
   } else {
@@ -258,15 +269,23 @@ EditResult Workflow::runChosenEditor(LoadedWorld& world) {
 }
 
 // By the time an editor returns a failure its working files are gone and level.dat is as it
-// was; a failure after the new world replaced level.dat leaves the edit standing.
+// was; a failure after the new world replaced level.dat leaves the edit standing. A working file
+// that could not be removed after nothing was changed is a file that failed the run.
 ExitStatus Workflow::finishEdit(const EditResult& result) {
   switch (result.kind) {
     case EditResult::Kind::replaced:
+      if (!result.unsyncedFolder.isOk()) {
+        console_.print(unsyncedFolderWarning(result.unsyncedFolder));
+      }
       if (!result.failure.isOk()) {
         console_.print(describe(result.failure));
       }
       return ExitStatus::edited;
     case EditResult::Kind::unchanged:
+      if (!result.failure.isOk()) {
+        console_.print(describe(result.failure));
+        return ExitStatus::fileFailure;
+      }
       return ExitStatus::unchanged;
     case EditResult::Kind::failed:
       console_.print(describe(result.failure));
@@ -278,8 +297,9 @@ ExitStatus Workflow::finishEdit(const EditResult& result) {
   return ExitStatus::fileFailure;
 }
 
-// Every run that made the start copy leaves it on the disk: an edit synced it before it replaced
-// level.dat, and any other run does so as it ends.
+// Every run that keeps the start copy it made leaves it on the disk: an edit synced it before it
+// replaced level.dat, and any other run does so as it ends. A refused answer in the inventory
+// editor has removed it, and there is nothing left to sync.
 ExitStatus Workflow::withStartCopySynced(ExitStatus status) {
   if (FileOutcome synced = world_->syncStartCopy(); !synced.isOk()) {
     console_.print(describe(synced));

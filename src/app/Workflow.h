@@ -18,7 +18,8 @@ enum class ExitStatus {
   fileFailure = 2,  // the world is as it was, because a file failed the tool, or is missing
 };
 
-// Runs the tool once: start screen, loading, summary, menu, and one editor.
+// Runs the tool once: start screen, the folder's lock, loading (an earlier start copy kept, the
+// start copy made), the world's header, summary, menu, and one editor.
 class Workflow {
  public:
   explicit Workflow(Console& console);

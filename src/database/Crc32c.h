@@ -9,7 +9,13 @@
 namespace database {
 
 // The checksum of bytes, or of more bytes after those whose checksum is crc.
+// Uses the processor's CRC32C instruction where it has one, and tables elsewhere.
 std::uint32_t crc32c(std::span<const std::uint8_t> bytes, std::uint32_t crc = 0);
+
+// For the tests, which hold the two ways to each other: whether crc32c uses the instruction,
+// and the way by tables (eight bytes at a time), which every processor has.
+bool crc32cUsesInstruction();
+std::uint32_t crc32cBySlicing(std::span<const std::uint8_t> bytes, std::uint32_t crc = 0);
 
 inline constexpr std::uint32_t kCrcMaskDelta = 0xa282ead8u;
 

@@ -11,7 +11,8 @@
 // first bytes, 4 raw deflate. Stock LevelDB's 1 (snappy) no world uses.
 //
 // The unpacking itself is one form per build: Decompress-zlib.cpp with zlib, and zstd where
-// the build has it (ZORV_WITH_ZSTD); Decompress-web.cpp for the web page, which has neither.
+// the build has it (ZORV_WITH_ZSTD); Decompress-web.cpp for the web page, which hands each
+// block to the page's own unpacking (web/block-unpacking.js).
 namespace database {
 
 enum class BlockCompression { none, zlib, rawDeflate, zstd };

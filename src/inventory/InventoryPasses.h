@@ -8,7 +8,7 @@
 struct PendingEdits;
 
 // The working file that will hold the new world: the last one a pass writes with slots to
-// change. The passes after it leave its bytes as they are, so their files are second names of
+// change. The passes after it leave its bytes as they are, so their files are hard links to
 // it where the file system has them, and it is the one synced to the disk.
 const std::string& finishedInventoryFile(const PendingEdits& edits);
 

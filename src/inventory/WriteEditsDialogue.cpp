@@ -49,13 +49,13 @@ EditResult applyEdits(Console& console, LoadedWorld& world, const PendingEdits& 
     return written;
   }
   if (written.kind == EditResult::Kind::unchanged) {
-    (void)edit.removeAll();
+    FileOutcome removed = edit.removeAll();
     console.print("level.dat has no entry for the chosen slots, so nothing was changed. \n");
     console.pressAnyKeyThenEnter("to continue");
-    return written;
+    return EditResult::unchanged(removed);
   }
   showDone(console, false);
-  return EditResult::replaced(edit.removeAll());
+  return EditResult::replaced(edit.removeAll(), edit.unsyncedFolder());
 }
 
 EditResult applyRecordEdits(Console& console, DatabasePlayer& player, const NameTable& names,

@@ -14,7 +14,7 @@ std::string describeError(int error) {
       return "another run of this tool is using it";
     case kNoKernelCopy:
       return "the system cannot copy these files itself";
-    case kNoSecondNames:
+    case kNoHardLinks:
       return "the drive has no second names for files";
     case kOpenInAnotherProgram:
       return "it is open in another program";

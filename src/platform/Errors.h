@@ -10,13 +10,13 @@ inline constexpr int kNotARegularFile = -1;      // a FIFO, a device, a socket
 inline constexpr int kTooManyWorkingFiles = -2;  // the interrupt cleanup has no room for another
 inline constexpr int kFolderInUse = -3;          // another process holds the folder's lock
 inline constexpr int kNoKernelCopy = -4;         // the kernel cannot copy between these files
-inline constexpr int kNoSecondNames = -5;        // the file system has no hard links
+inline constexpr int kNoHardLinks = -5;          // the file system has no hard links
 // Windows: another program has the file open and shares it with no one, or has locked it.
 inline constexpr int kOpenInAnotherProgram = -6;
 // What the world's database can be found to be, by the tool's reading of it.
-inline constexpr int kChecksumMismatch = -7;        // a block or a record is damaged
-inline constexpr int kUnknownCompression = -8;      // a block compressed in a way no form knows
-inline constexpr int kCompressionNotBuiltIn = -9;   // known, but this build has no code for it
+inline constexpr int kChecksumMismatch = -7;       // a block or a record is damaged
+inline constexpr int kUnknownCompression = -8;     // a block compressed in a way no form knows
+inline constexpr int kCompressionNotBuiltIn = -9;  // known, but this build has no code for it
 inline constexpr int kNotADatabase = -10;          // its format is broken or not LevelDB's
 inline constexpr int kDatabaseInUse = -11;         // another process holds the database's lock
 // A Windows error code that no errno value means (a drive that is not ready, say) is the number

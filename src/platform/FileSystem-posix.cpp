@@ -3,7 +3,10 @@
 // in a folder of its own that the page fills before main runs and reads back after it returns.
 // Nothing there outlives the page and no other program shares it, so the guards for
 // __EMSCRIPTEN__ leave out the syncs and the folder lock, which have nothing to do; its link
-// fails with EMLINK, as a drive without second names does, and there is no kernel to copy in.
+// fails with EMLINK, as a drive without hard links does, and there is no kernel to copy in.
+// A file there may be known by its name and size alone until it is opened for reading (a file
+// of a world the game exported, still packed in the chosen file): the page fetches its bytes
+// first.
 
 #include <dirent.h>
 #include <errno.h>
@@ -24,6 +27,10 @@
 #if defined(__linux__)
 #include <linux/fs.h>
 #include <sys/ioctl.h>
+#endif
+
+#if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
 #endif
 
 namespace platform {
@@ -48,6 +55,46 @@ bool notForThisFile(int error) {
   return error == EPERM || error == ENOTSUP || error == EOPNOTSUPP || error == ENOSYS;
 }
 
+#if defined(__EMSCRIPTEN__)
+// What the page answers when it has fetched a file's bytes, or could not.
+constexpr int kFetched = 0;
+constexpr int kFetchFailed = 1;   // the chosen file or folder could not be read
+constexpr int kFetchDamaged = 2;  // its bytes do not match their checksum
+constexpr int kFetchNoRoom = 3;   // the browser had no memory for them
+
+// Whether the page has yet to fetch the file's bytes (Module.zorvMustFetch): asked at once, so
+// that the files that are there already, or not at all, cost no wait for the page.
+// clang-format off
+EM_JS(int, mustFetchBeforeOpening, (const char* name), {
+  return typeof Module.zorvMustFetch === "function" && Module.zorvMustFetch(UTF8ToString(name))
+    ? 1 : 0;
+});
+
+// Has the page bring the bytes of such a file (Module.zorvFetchFile), and waits for them
+// through Asyncify.
+EM_ASYNC_JS(int, fetchBeforeOpening, (const char* name), {
+  return await Module.zorvFetchFile(UTF8ToString(name));
+});
+// clang-format on
+
+Status fetched(const std::string& name) {
+  if (mustFetchBeforeOpening(name.c_str()) == 0) {
+    return {};
+  }
+  switch (fetchBeforeOpening(name.c_str())) {
+    case kFetched:
+      return {};
+    case kFetchDamaged:
+      return Error{kChecksumMismatch};
+    case kFetchNoRoom:
+      return Error{ENOMEM};
+    case kFetchFailed:
+    default:
+      return Error{EIO};
+  }
+}
+#endif
+
 #if defined(__linux__)
 // Errors that mean the kernel cannot copy between these two files at all, not that the copy
 // failed: no such call (older kernels, sandboxes), other file systems, files it can't handle.
@@ -57,9 +104,9 @@ bool kernelCannotCopy(int error) {
 }
 #endif
 
-// Errors that mean the file system gives files no second names: FAT and exFAT (EPERM), a
+// Errors that mean the file system gives files no hard links: FAT and exFAT (EPERM), a
 // name per file only (EMLINK), another file system (EXDEV).
-bool noSecondNames(int error) {
+bool noHardLinks(int error) {
   return error == EPERM || error == EMLINK || error == EXDEV || error == ENOTSUP ||
          error == EOPNOTSUPP || error == ENOSYS;
 }
@@ -125,6 +172,11 @@ Result<std::vector<std::string>> namesIn(const std::string& folder) {
 }
 
 Result<FileHandle> openForReading(const std::string& name) {
+#if defined(__EMSCRIPTEN__)
+  if (Status ready = fetched(name); !ready.ok()) {
+    return Error{ready.error()};
+  }
+#endif
   return opened(::open(name.c_str(), O_RDONLY | O_CLOEXEC));
 }
 
@@ -313,7 +365,7 @@ Status linkFile(const std::string& existing, const std::string& newName) {
   if (::linkat(AT_FDCWD, existing.c_str(), AT_FDCWD, newName.c_str(), AT_SYMLINK_FOLLOW) == 0) {
     return {};
   }
-  return Error{noSecondNames(errno) ? kNoSecondNames : errno};
+  return Error{noHardLinks(errno) ? kNoHardLinks : errno};
 }
 
 Status renameOver(const std::string& source, const std::string& target) {
@@ -340,13 +392,13 @@ Status renameToFreeName(const std::string& source, const std::string& target) {
     return Error{errno};
   }
 #endif
-  // Where the file system can't rename so: a second name, which link never puts over another
-  // file, then the first name goes; or, with no second names either, a plain rename once the
+  // Where the file system can't rename so: a hard link, which link() never puts over another
+  // file, then the first name goes; or, with no hard links either, a plain rename once the
   // name is seen to be free.
   if (::link(source.c_str(), target.c_str()) == 0) {
     return statusOf(::unlink(source.c_str()));
   }
-  if (!noSecondNames(errno)) {
+  if (!noHardLinks(errno)) {
     return Error{errno};
   }
   struct stat status {};

@@ -297,10 +297,10 @@ Status linkFile(const std::string& existing, const std::string& newName) {
     return {};
   }
   DWORD code = ::GetLastError();
-  // FAT and exFAT have no second names for a file.
+  // FAT and exFAT have no hard links.
   if (code == ERROR_INVALID_FUNCTION || code == ERROR_NOT_SUPPORTED ||
       code == ERROR_NOT_SAME_DEVICE || code == ERROR_TOO_MANY_LINKS) {
-    return Error{kNoSecondNames};
+    return Error{kNoHardLinks};
   }
   return Error{win32::errnoOf(code)};
 }

@@ -7,10 +7,13 @@
 
 #include "platform/Result.h"
 
-// The file system calls the tool makes, in the forms it needs: files opened and created exactly
-// so, syncs, replacing a file in one step, copies in the kernel and the folder lock. One form per
-// system: FileSystem-posix.cpp (Linux, other Unix systems and, with guards, the web page) and
-// FileSystem-win32.cpp mirror each other function for function.
+// The file system calls the tool makes, in the forms it needs: what a name is and which names a
+// folder holds, files opened and created exactly so, reads (in turn or at an offset), writes,
+// syncs and positions, a file's mode and owner, copies in the kernel, hard links, removing files,
+// renaming them (over a file in one step, or only to a free name), the folder lock and the
+// database's lock. One form per system: FileSystem-posix.cpp (Linux, other Unix systems and, with
+// guards, the web page's in-memory file system) and FileSystem-win32.cpp mirror each other
+// function for function.
 namespace platform {
 
 // An open file of the system: a descriptor on POSIX, a HANDLE on Windows.
@@ -88,9 +91,9 @@ Result<std::uint64_t> copyInKernel(FileHandle from, FileHandle to, std::uint64_t
 // Removes a file's name; a name that is not there is no error, a folder is EISDIR.
 Status removeFile(const std::string& name);
 
-// Gives the existing file a second name, newName, in the same file system; fails with EEXIST
-// when newName is taken. A symbolic link is followed: the second name is the file's own, not
-// the link's. kNoSecondNames where the file system has no such names (FAT, exFAT).
+// Makes newName a hard link to the existing file, in the same file system; fails with EEXIST
+// when newName is taken. A symbolic link is followed: the hard link is to the file, not to the
+// symbolic link. kNoHardLinks where the file system has none (FAT, exFAT).
 Status linkFile(const std::string& existing, const std::string& newName);
 
 // Replaces target by source in one step: at every instant target is either the old file or

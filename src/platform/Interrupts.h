@@ -7,8 +7,8 @@
 
 // The cleanup after an interrupt (Ctrl-C, a closed window, a request to terminate): the names on
 // its list are removed and the process ends as that interrupt would have ended it. One form per
-// system: Interrupts-posix.cpp, Interrupts-win32.cpp and Interrupts-web.cpp mirror each other
-// function for function.
+// system: Interrupts-posix.cpp, Interrupts-win32.cpp and Interrupts-web.cpp (the web page, where an
+// interrupt has nothing to clean up) mirror each other function for function.
 namespace platform {
 
 // Installs the handler; until then an interrupt ends the process at once.

@@ -11,8 +11,7 @@ EditResult writeSetting(EditFiles& edit, const std::string& workingFile, const T
     return EditResult::failed(rewritten.failure());
   }
   if (rewritten.value() == 0) {
-    (void)edit.removeAll();
-    return EditResult::unchanged();
+    return EditResult::unchanged(edit.removeAll());
   }
   if (FileOutcome replaced = edit.replaceWorld(); !replaced.isOk()) {
     return EditResult::failed(replaced);

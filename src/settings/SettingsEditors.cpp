@@ -52,9 +52,9 @@ EditResult writeBothModes(Console& console, EditFiles& edit, DatabasePlayer& pla
   }
   const bool recordChanges = player.record().setPlayerGameMode(mode);
   if (rewritten.value() == 0 && !recordChanges) {
-    (void)edit.removeAll();
+    FileOutcome removed = edit.removeAll();
     refuse(console, "level.dat has no GameType value, so nothing was changed. \n");
-    return EditResult::unchanged();
+    return EditResult::unchanged(removed);
   }
   if (recordChanges) {
     if (FileOutcome written = player.writeBack(); !written.isOk()) {
@@ -117,7 +117,7 @@ EditResult editHealth(Console& console, LoadedWorld& world, DatabasePlayer* play
     return written;
   }
   showHealthDone(console, false);
-  return EditResult::replaced(edit.remove(files::kHealthEdit));
+  return EditResult::replaced(edit.remove(files::kHealthEdit), edit.unsyncedFolder());
 }
 
 EditResult editGameMode(Console& console, LoadedWorld& world, DatabasePlayer* player) {
@@ -156,5 +156,5 @@ EditResult editGameMode(Console& console, LoadedWorld& world, DatabasePlayer* pl
     console.print(kCopyTheFolderBack);
   }
   console.pressAnyKeyThenEnter("to continue");
-  return EditResult::replaced(later);
+  return EditResult::replaced(later, edit.unsyncedFolder());
 }

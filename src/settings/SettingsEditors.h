@@ -6,9 +6,9 @@ class Console;
 class DatabasePlayer;
 class LoadedWorld;
 
-// Each asks for one value, writes it after every occurrence of its tag, puts the result in
-// place of level.dat and returns; the run ends after either. A world without the tag is left
-// as it is, and the user told so. A failure to read or write a file is returned, once the
+// Each asks for one value, writes it as the value of every whole tag of its field, puts the
+// result in place of level.dat and returns; the run ends after either. A world without the tag is
+// left as it is, and the user told so. A failure to read or write a file is returned, once the
 // edit's working files are gone and level.dat is as it was.
 //
 // player, when not null, is the player in the world's database: the health is then the

@@ -11,7 +11,8 @@
 
 namespace {
 
-using NoCopy = std::optional<std::string>;
+// The number the earlier copy is kept under, in decimal; none when none was kept.
+using KeptNumber = std::optional<std::string>;
 
 // Whether the two open files hold other bytes: files of other sizes do, else they are read a
 // buffer at a time.
@@ -86,13 +87,13 @@ OrFailure<std::optional<bool>> copyHoldsAnotherWorld() {
 
 }  // namespace
 
-OrFailure<NoCopy> keepEarlierStartCopy() {
+OrFailure<KeptNumber> keepEarlierStartCopy() {
   OrFailure<std::optional<bool>> another = copyHoldsAnotherWorld();
   if (!another.ok()) {
     return another.failure();
   }
   if (!another.value().value_or(false)) {
-    return NoCopy();
+    return KeptNumber();
   }
   OrFailure<std::string> number = numbered::nextNumber(files::kStartCopy);
   if (!number.ok()) {
@@ -108,5 +109,5 @@ OrFailure<NoCopy> keepEarlierStartCopy() {
   if (platform::Status synced = platform::syncFolder("."); !synced.ok()) {
     return FileOutcome::failure(FileOutcome::Problem::cannotSync, "this folder", synced.error());
   }
-  return NoCopy(number.value());
+  return KeptNumber(number.value());
 }

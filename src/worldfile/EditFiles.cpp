@@ -81,23 +81,23 @@ FileOutcome EditFiles::runPassInto(const std::string& input, const std::string& 
 }
 
 FileOutcome EditFiles::copyPass(const std::string& input, const std::string& output) {
-  // The finished file is synced as its own file: a second name of an unsynced one is not.
+  // The finished file is synced as its own file: a hard link to an unsynced one is not.
   if (output == finishedFile_) {
     return runPass(input, output, copyAll);
   }
-  return secondNameOrCopy(input, output, false);
+  return hardLinkOrCopy(input, output, false);
 }
 
-// Where the file system has no second names for a file (FAT and exFAT drives), output is a copy
+// Where the file system has no hard links (FAT and exFAT drives), output is a copy
 // of input instead, synced when it must be on the disk.
-FileOutcome EditFiles::secondNameOrCopy(const std::string& input, const std::string& output,
-                                        bool syncCopy) {
+FileOutcome EditFiles::hardLinkOrCopy(const std::string& input, const std::string& output,
+                                      bool syncCopy) {
   OrFailure<WorkingFile*> file = fileNamed(output);
   if (!file.ok()) {
     return file.failure();
   }
   FileOutcome linked = file.value()->linkTo(input);
-  if (linked.isOk() || linked.error != platform::kNoSecondNames) {
+  if (linked.isOk() || linked.error != platform::kNoHardLinks) {
     return linked;
   }
   return runPassInto(input, output, copyAll, syncCopy);
@@ -110,10 +110,9 @@ FileOutcome EditFiles::replaceWorld() {
     return synced;
   }
   const std::string staged = world_.path() + files::kStagedSuffix;
-  // The finished file was synced when its pass ended, so a second name of it is the whole new
+  // The finished file was synced when its pass ended, so a hard link to it is the whole new
   // world on the disk: no third copy to write.
-  if (FileOutcome stagedWorld = secondNameOrCopy(finishedFile_, staged, true);
-      !stagedWorld.isOk()) {
+  if (FileOutcome stagedWorld = hardLinkOrCopy(finishedFile_, staged, true); !stagedWorld.isOk()) {
     return stagedWorld;
   }
   OrFailure<WorkingFile*> stagedFile = fileNamed(staged);
@@ -121,8 +120,13 @@ FileOutcome EditFiles::replaceWorld() {
       !replaced.isOk()) {
     return replaced;
   }
-  // The world is already the new one; a failed folder sync only weakens power-cut safety.
-  (void)platform::syncFolder(files::folderOf(world_.path()));
+  // The world is already the new one: a failed folder sync only weakens power-cut safety, and is
+  // told once the edit has said so.
+  const std::string folder = files::folderOf(world_.path());
+  if (platform::Status synced = platform::syncFolder(folder); !synced.ok()) {
+    unsyncedFolder_ = FileOutcome::failure(FileOutcome::Problem::cannotSync,
+                                           folder == "." ? "this folder" : folder, synced.error());
+  }
   return FileOutcome::ok();
 }
 

@@ -27,15 +27,20 @@ class EditFiles {
   // when input cannot be opened.
   FileOutcome runPass(const std::string& input, const std::string& output, const PassBody& body);
   // A pass that changes nothing: output holds the same bytes as input. Unless it is the finished
-  // file, it is a second name of input where the file system has them (nothing is copied, and
+  // file, it is a hard link to input where the file system has them (nothing is copied, and
   // nothing ever writes to either); else a plain copy, made in the kernel where the system can.
   FileOutcome copyPass(const std::string& input, const std::string& output);
 
   // Puts the finished file in place of level.dat so that level.dat is at every instant either
   // the old world or the complete new one: the start copy is synced, the finished file is given
-  // a second name next to level.dat (or copied there where the file system has no such names),
-  // the new world is renamed over level.dat and the folder synced.
+  // a hard link next to level.dat (or copied there where the file system has none),
+  // the new world is renamed over level.dat and the folder synced. A failure before the rename
+  // is returned, with level.dat as it was; a failed sync of the folder after it leaves the new
+  // world in place, and unsyncedFolder() tells it.
   FileOutcome replaceWorld();
+  // Why the folder could not be synced after level.dat was replaced; ok when it was, or when
+  // level.dat was not replaced.
+  const FileOutcome& unsyncedFolder() const { return unsyncedFolder_; }
 
   // Removes one of the edit's files now.
   FileOutcome remove(const std::string& name);
@@ -48,10 +53,11 @@ class EditFiles {
   OrFailure<WorkingFile*> fileNamed(const std::string& name);
   FileOutcome runPassInto(const std::string& input, const std::string& output, const PassBody& body,
                           bool sync);
-  // Makes output a second name of input, else a copy of it, synced when syncCopy says so.
-  FileOutcome secondNameOrCopy(const std::string& input, const std::string& output, bool syncCopy);
+  // Makes output a hard link to input, else a copy of it, synced when syncCopy says so.
+  FileOutcome hardLinkOrCopy(const std::string& input, const std::string& output, bool syncCopy);
 
   LoadedWorld& world_;
   std::string finishedFile_;
   std::list<WorkingFile> files_;  // a list, so that a file stays where it is as others come
+  FileOutcome unsyncedFolder_;
 };

@@ -110,7 +110,9 @@ OrFailure<LoadedWorld> makeStartCopy() {
   }
   OrFailure<ByteStream> in = ByteStream::openForReading(files::kWorld);
   if (!in.ok()) {
-    markMissingWorld();
+    if (in.failure().error == ENOENT) {
+      markMissingWorld();
+    }
     return in.failure();
   }
   platform::Result<platform::FileFacts> facts = platform::readFacts(in.value().handle());

@@ -40,8 +40,9 @@ class LoadedWorld {
 // Copies level.dat to level.dat.copy, or says why not. The copy is written out at once but
 // only synced by LoadedWorld::syncStartCopy; until it is whole an interrupt removes it, and a
 // copy that can't be written whole is removed, as part of a world is no way back. When
-// level.dat is not there, an empty level.dat.copy marks the attempt, but a copy that is already
-// there is kept: it may be the only backup of a world the user has moved away. A level.dat that
+// level.dat is not there (ENOENT), an empty level.dat.copy marks the attempt, but a copy that is
+// already there is kept: it may be the only backup of a world the user has moved away. A
+// level.dat that is there but can't be opened marks nothing. A level.dat that
 // is no plain file (a folder, a FIFO, a device) is refused before anything opens it, and no file
 // is made.
 OrFailure<LoadedWorld> makeStartCopy();

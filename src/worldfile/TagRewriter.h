@@ -27,7 +27,7 @@ OrFailure<std::uint64_t> rewriteAfterTag(EditFiles& files, const std::string& in
 // of newValues is never chosen), the value of the first whole tag of valueField after it is
 // replaced by that slot's new value, in that tag's width. "Slot" tags met while looking for it
 // are copied without being examined. Gives the number of values replaced. With no slot chosen
-// nothing is read: output is input's bytes as EditFiles::copyPass gives them, a second name of
+// nothing is read: output is input's bytes as EditFiles::copyPass gives them, a hard link to
 // input where it can.
 OrFailure<std::uint64_t> rewriteSelected(EditFiles& files, const std::string& input,
                                          const std::string& output,

@@ -30,7 +30,7 @@ class WorkingFile {
   // Makes the file afresh, empty, with the permission bits and owner of facts, and gives the
   // stream that writes it.
   OrFailure<ByteStream> create(const platform::FileFacts& facts);
-  // Makes the file a second name of existing (a hard link): kNoSecondNames where the file
+  // Makes the file a hard link to existing: kNoHardLinks where the file
   // system has none, and the caller makes a copy instead.
   FileOutcome linkTo(const std::string& existing);
 

@@ -162,7 +162,7 @@ TEST_F(WriteFailureTest, AFailedCallIsAPlainFailureThatChangesNothing) {
 }
 
 // Where the file system cannot rename without replacing (renameat2 missing), the new log takes
-// its name as a second name; where it has no second names either, a plain rename once the name
+// its name through a hard link; where it has no hard links either, a plain rename once the name
 // is seen free. Writes cut short by the system go on where they stopped.
 TEST_F(WriteFailureTest, TheOtherWaysOfTheSystemWriteTheSameLog) {
   if (std::string why = straceUnavailable(); !why.empty()) {
@@ -180,10 +180,10 @@ TEST_F(WriteFailureTest, TheOtherWaysOfTheSystemWriteTheSameLog) {
   };
   RunOptions noRenameat2 = writer();
   noRenameat2.wrapper = straceInjecting("renameat2", kEveryCall, "error=ENOSYS", false);
-  RunOptions noLinksEither = planted::withFaults(noRenameat2, {planted::kNoSecondNames});
+  RunOptions noLinksEither = planted::withFaults(noRenameat2, {planted::kNoHardLinks});
   const std::vector<Way> ways = {
       {"no renameat2", noRenameat2},
-      {"no renameat2 and no second names", noLinksEither},
+      {"no renameat2 and no hard links", noLinksEither},
       {"writes of half their bytes", planted::withFaults(writer(), {planted::kHalfWrites})},
       {"writes of one byte", planted::withFaults(writer(), {planted::kOneByteWrites})},
   };

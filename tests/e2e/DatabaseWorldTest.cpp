@@ -431,7 +431,8 @@ TEST_P(PackedTablesTest, ReadOnlyWhereTheBuildCanUnpack) {
     EXPECT_FALSE(folder.has("player.copy"));
     return;
   }
-  EXPECT_EQ(run.output, upToSetting(linesOf("10 Hearts")) + kHealthQuestion + kHealthDoneInDatabase);
+  EXPECT_EQ(run.output,
+            upToSetting(linesOf("10 Hearts")) + kHealthQuestion + kHealthDoneInDatabase);
   EXPECT_EQ(run.exitStatus, 0);
   ASSERT_EQ(newFiles.size(), 1u);
   EXPECT_TRUE(newFiles[0].ends_with(".log")) << newFiles[0];

@@ -15,5 +15,6 @@ std::vector<DialogueTable> allDialogueTables() {
       {"DoneAnswers", doneAnswerDialogues()},
       {"OddSlots", oddSlotDialogues()},
       {"WorkingFileNames", workingFileNameDialogues()},
+      {"LevelNames", levelNameDialogues()},
   };
 }

@@ -20,6 +20,7 @@ std::vector<Dialogue> earlierCopyDialogues();
 std::vector<Dialogue> doneAnswerDialogues();
 std::vector<Dialogue> oddSlotDialogues();
 std::vector<Dialogue> workingFileNameDialogues();
+std::vector<Dialogue> levelNameDialogues();
 
 struct DialogueTable {
   std::string name;  // names the table's tests

@@ -31,3 +31,5 @@ INSTANTIATE_TEST_SUITE_P(OddSlots, DialogueTest, ::testing::ValuesIn(oddSlotDial
                          DialogueName());
 INSTANTIATE_TEST_SUITE_P(WorkingFileNames, DialogueTest,
                          ::testing::ValuesIn(workingFileNameDialogues()), DialogueName());
+INSTANTIATE_TEST_SUITE_P(LevelNames, DialogueTest, ::testing::ValuesIn(levelNameDialogues()),
+                         DialogueName());

@@ -37,8 +37,8 @@ std::vector<Edit> edits() {
   SampleWorldOptions creative = kWorld;
   creative.gameType = 1;
   // The count pass rewrites level.dat.countfinder. A block leaves the item pass nothing to
-  // change, so level.dat.backup is a second name of level.dat.USETHISONEMAN; an item leaves the
-  // block pass nothing, so level.dat.USETHISONEMAN is a second name of level.dat.countfinder.
+  // change, so level.dat.backup is a hard link to level.dat.USETHISONEMAN; an item leaves the
+  // block pass nothing, so level.dat.USETHISONEMAN is a hard link to level.dat.countfinder.
   // Every edit makes the start copy and the staged world alike, so one edit tries those.
   return {
       {"Health",

@@ -50,6 +50,10 @@ std::vector<Dialogue> notAWorldDialogues() {
   const Bytes gzip = toBytes(std::string("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03\x0a\x00", 12));
   const Bytes eightBytes(world.begin(), world.begin() + 8);
   const Bytes noCompound = withByte(world, 8, 9);
+  // Gzip's magic with a root compound's type byte where a world has it.
+  const Bytes gzipLikeAWorld = withByte(gzip, 8, 10);
+  // The shortest world: the header (a length of 1) and the root compound's type byte.
+  const Bytes nineBytes = {3, 0, 0, 0, 1, 0, 0, 0, 10};
   const std::string refused = kStartScreen + kLoading + kNotAWorld;
   const std::size_t after = world.size() - 8;
   const Bytes oneMore = withLengthField(world, static_cast<std::uint32_t>(after + 1));
@@ -62,6 +66,10 @@ std::vector<Dialogue> notAWorldDialogues() {
        worldAndCopy(eightBytes, eightBytes)},
       {"NoRootCompoundIsRefused", noCompound, "x n 3 Stone 5 yes x", refused,
        worldAndCopy(noCompound, noCompound)},
+      {"GzipWithACompoundByteIsRefused", gzipLikeAWorld, "x y Health 30 x", refused,
+       worldAndCopy(gzipLikeAWorld, gzipLikeAWorld)},
+      {"NineBytesAreAWorld", nineBytes, "x", upToMenu(nothingFound(nineBytes.size())) + kInputEnded,
+       worldAndCopy(nineBytes, nineBytes)},
       // A header that disagrees with the file is told, and the edit goes on as usual.
       {"HeaderGivesOneByteMore", oneMore, "x y Health 30 x",
        upToMenuWarned(oneMore, warning + std::to_string(after + 1) + rest) + kSettingQuestion +
@@ -120,6 +128,19 @@ std::vector<Dialogue> earlierCopyDialogues() {
         {"level.dat.copy.3", other},
         {"level.dat.copy.03", other},
         {"level.dat.copy.x", other}}},
+      // Numbers are compared as numbers: 10 is above 9.
+      {"TenIsAboveNine",
+       world,
+       edit,
+       withKept(kept(11)),
+       {{"level.dat", healthier},
+        {"level.dat.copy", world},
+        {"level.dat.copy.9", other},
+        {"level.dat.copy.10", other},
+        {"level.dat.copy.11", before}},
+       {},
+       {},
+       {{"level.dat.copy", before}, {"level.dat.copy.9", other}, {"level.dat.copy.10", other}}},
       // However long the highest number is, the next one is one above it, never a name taken.
       {"AHugeNumberGoesOnByOne",
        world,

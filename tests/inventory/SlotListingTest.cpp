@@ -62,6 +62,9 @@ TEST(SlotListingTest, ListsEachSlotAboveEightWithTheNameOfItsWholeId) {
                        .longTag("id", -65536 + 1)),
        "Slot 0 has NO DATA\nSlot 1 has NO DATA\nSlot 2 has NO DATA\n"},
       {"slot far past the inventory", worldFileOf(entry(T(), 100, 1)), "Slot 91 has Stone\n"},
+      // The last bytes of the slot's value (09 02 02 00) are the type and length of the id.
+      {"an id whose head is the slot's value",
+       worldFileOf(T().intTag("Slot", 0x00020209).raw("id").raw({3, 0})), "Slot 131584 has Dirt\n"},
       {"slot as a short", worldFileOf(T().shortTag("Slot", 300).shortTag("id", 3)),
        "Slot 291 has Dirt\n"},
       {"negative slot", worldFileOf(T().shortTag("Slot", -1).shortTag("id", 3)), ""},

@@ -2,8 +2,9 @@
 // before it takes level.dat's name, and the name on the disk after: the file that becomes
 // level.dat is synced (through its staged name or the working file it is a link of) after its
 // last write, then renamed over level.dat, then the folder is synced. The start copy, the
-// user's way back, is synced before the rename too. And every file the tool opens in its folder
-// is closed again, on every path through the dialogue.
+// user's way back, is synced before the rename too; where the file system gives files no second
+// names, so that the staged world is a copy, that copy is. And every file the tool opens in its
+// folder is closed again, on every path through the dialogue.
 
 #include <gtest/gtest.h>
 
@@ -28,12 +29,13 @@ std::vector<std::string> tracedCalls() {
   return traced;
 }
 
-std::vector<TracedCall> traceRun(const std::optional<Bytes>& world, const std::string& input) {
+std::vector<TracedCall> traceRun(const std::optional<Bytes>& world, const std::string& input,
+                                 const std::vector<Injection>& injections = {}) {
   ScratchFolder folder;
   if (world) {
     folder.write("level.dat", *world);
   }
-  return traceCalls(folder.path(), input, tracedCalls());
+  return traceCalls(folder.path(), input, tracedCalls(), nullptr, {}, injections);
 }
 
 // Where the last write to any of the files is among calls[0, before), or nullopt.
@@ -78,16 +80,10 @@ std::ostream& operator<<(std::ostream& out, const EditPath& path) {
 
 namespace {
 
-class DurableReplaceTest : public ::testing::TestWithParam<EditPath> {};
-
-TEST_P(DurableReplaceTest, SyncsTheNewWorldThenRenamesItOverLevelDatThenSyncsTheFolder) {
-  if (std::string why = straceUnavailable(); !why.empty()) {
-    GTEST_SKIP() << why;
-  }
-  const EditPath& path = GetParam();
-  const std::vector<TracedCall> calls = traceRun(path.loadedBytes(), path.input);
+// The new world and the start copy are synced between their last writes and the rename over
+// level.dat, and the folder after it.
+void expectDurableReplace(const std::vector<TracedCall>& calls) {
   SCOPED_TRACE("the calls on the folder's files:\n" + listing(calls));
-
   std::vector<std::size_t> renames;
   for (std::size_t i = 0; i < calls.size(); ++i) {
     if (isOneOf(calls[i].name, kRenameCalls) && calls[i].target == "level.dat" &&
@@ -123,6 +119,23 @@ TEST_P(DurableReplaceTest, SyncsTheNewWorldThenRenamesItOverLevelDatThenSyncsThe
                                     calls[i].opensFolder());
   }
   EXPECT_TRUE(folderSynced) << "the folder is not synced after the rename";
+}
+
+class DurableReplaceTest : public ::testing::TestWithParam<EditPath> {};
+
+TEST_P(DurableReplaceTest, SyncsTheNewWorldThenRenamesItOverLevelDatThenSyncsTheFolder) {
+  if (std::string why = straceUnavailable(); !why.empty()) {
+    GTEST_SKIP() << why;
+  }
+  const EditPath& path = GetParam();
+  for (const bool hardLinks : {true, false}) {
+    SCOPED_TRACE(hardLinks ? "with hard links" : "on a file system without hard links");
+    std::vector<Injection> noLinks;
+    if (!hardLinks) {
+      noLinks.push_back({"link,linkat", kEveryCall, "error=EPERM"});
+    }
+    expectDurableReplace(traceRun(path.loadedBytes(), path.input, noLinks));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(EditingPaths, DurableReplaceTest, ::testing::ValuesIn(editingPaths(0)),

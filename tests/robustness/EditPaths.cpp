@@ -11,12 +11,12 @@
 
 namespace {
 
-// The staged replacement is a second name of the last working file: it takes no room.
+// The staged replacement is a hard link to the last working file: it takes no room.
 const std::vector<std::string> kHealthWrites = {"level.dat.copy", "levelhealth.dat"};
 const std::vector<std::string> kGameModeWrites = {"level.dat.copy", "level.dat.gametypechanger"};
 const std::vector<std::string> kInventoryWrites = {"level.dat.copy", "level.dat.countfinder",
                                                    "level.dat.USETHISONEMAN", "level.dat.backup"};
-// With no item chosen, the item pass changes nothing: its file is a second name of the block
+// With no item chosen, the item pass changes nothing: its file is a hard link to the block
 // pass's, which is the new world.
 const std::vector<std::string> kBlocksOnlyWrites = {"level.dat.copy", "level.dat.countfinder",
                                                     "level.dat.USETHISONEMAN"};
@@ -29,20 +29,6 @@ const Bytes* worldIn(const std::map<std::string, Bytes>& files) {
     return nullptr;
   }
   return &world->second;
-}
-
-// A failure of the start copy: what there is of the copy can only be the start of the world,
-// or all of it.
-void expectStartCopyFailed(const std::map<std::string, Bytes>& files, const Bytes& loaded,
-                           const Bytes& edited, const std::vector<std::string>& alsoThere) {
-  std::map<std::string, Bytes> others = files;
-  if (auto copy = others.find("level.dat.copy"); copy != others.end()) {
-    EXPECT_LE(copy->second.size(), loaded.size());
-    EXPECT_TRUE(std::equal(copy->second.begin(), copy->second.end(), loaded.begin()))
-        << "level.dat.copy is not the start of the world";
-    others.erase(copy);
-  }
-  expectFolder(others, loaded, std::nullopt, loaded, edited, alsoThere);
 }
 
 }  // namespace
@@ -148,12 +134,6 @@ void expectFinishedOrPlainFailure(const ToolRun& run, const std::map<std::string
       EXPECT_FALSE(contains(run.output, kNothingChanged)) << run.output;
       EXPECT_FALSE(contains(run.output, kStartCopyFailed)) << run.output;
       expectFolder(files, edited, loaded, loaded, edited, alsoThere);
-      return;
-    case ExpectedEnd::Kind::worldNotOpened:
-      EXPECT_EQ(run.output, kStartScreen + kLoading + kMissingWorld);
-      // An empty level.dat.copy marks the attempt.
-      EXPECT_EQ(files.count("level.dat.copy"), 1u) << "no level.dat.copy marks the attempt";
-      expectStartCopyFailed(files, loaded, edited, alsoThere);
       return;
     case ExpectedEnd::Kind::plainFailure:
     case ExpectedEnd::Kind::stopped:

@@ -20,7 +20,7 @@ struct EditPath {
   SampleWorldOptions world;
   SampleWorldOptions editedWorld;  // what level.dat becomes
   // The files the edit writes, in the order it writes them; each is the size of the world. The
-  // staged replacement is not among them: it is a second name of the last one.
+  // staged replacement is not among them: it is a hard link to the last one.
   std::vector<std::string> writes;
 
   Bytes loadedBytes() const { return makeSampleWorld(world); }
@@ -48,12 +48,11 @@ void expectFolder(const std::map<std::string, Bytes>& files, const Bytes& world,
 // How a run in which something failed must end.
 struct ExpectedEnd {
   enum class Kind {
-    finished,        // the edit is made all the same
-    plainFailure,    // one "Could not ..." line, then level.dat is as it was
-    worldNotOpened,  // level.dat could not be opened at all: the missing-world error
-    stopped,         // before any edit: one "Could not ..." line, then "level.dat was not
-                     // changed.": the folder's lock, the start copy, or the summary's read of
-                     // level.dat
+    finished,      // the edit is made all the same
+    plainFailure,  // one "Could not ..." line, then level.dat is as it was
+    stopped,       // before any edit: one "Could not ..." line, then "level.dat was not
+                   // changed.": the folder's lock, opening level.dat, the start copy, or the
+                   // summary's read of level.dat
   };
   Kind kind = Kind::finished;
   // For a plain failure, the line the tool must say, or any one of these where more than one
@@ -69,7 +68,6 @@ struct ExpectedEnd {
   static ExpectedEnd failure(std::vector<std::string> said) {
     return {Kind::plainFailure, std::move(said)};
   }
-  static ExpectedEnd worldNotOpened() { return {Kind::worldNotOpened, {}}; }
   static ExpectedEnd stopped(std::vector<std::string> said, bool copyKept) {
     return {Kind::stopped, std::move(said), false, copyKept};
   }

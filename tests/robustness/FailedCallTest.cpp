@@ -1,5 +1,6 @@
 // Makes one system call of an edit fail, for every call the edit makes on the files of its
-// folder: each open, read, write, close and fsync, and the rename that replaces level.dat.
+// folder: each open, read, write, close and fsync, each setting of a new file's mode and owner,
+// each hard link it makes, and the rename that replaces level.dat.
 // Failures a full disk cannot produce are among them: a close that reports ENOSPC (as network
 // file systems do), an fsync that reports EIO, a rename that is refused. What the run must
 // amount to depends on the call, from an undisturbed run's trace: a failed call on level.dat,
@@ -7,7 +8,8 @@
 // names the file and what could not be done with it, and leaves level.dat as it was loaded
 // and no working file behind. Only calls that do not touch the new world's bytes may be
 // survived: reading level.dat for the summary or the slot listing, and syncing the folder
-// after the rename.
+// after the rename. A link that fails with EIO is a failure like any other: only a file system
+// that has no hard links (EPERM, EXDEV, ...) makes the tool copy instead.
 
 #include <gtest/gtest.h>
 
@@ -52,6 +54,9 @@ const FailureKind kWrite = {"Write", kWriteCalls, "ENOSPC", "No space left on de
 const FailureKind kClose = {"Close", {"close"}, "ENOSPC", "No space left on device"};
 const FailureKind kFsync = {"Fsync", kSyncCalls, "EIO", "Input/output error"};
 const FailureKind kRename = {"Rename", kRenameCalls, "EACCES", "Permission denied"};
+const FailureKind kLink = {"Link", kLinkCalls, "EIO", "Input/output error"};
+const FailureKind kMode = {"Mode", {"fchmod"}, "EIO", "Input/output error"};
+const FailureKind kOwner = {"Owner", {"fchown"}, "EIO", "Input/output error"};
 
 struct FailureCase {
   std::string name;
@@ -68,7 +73,8 @@ std::vector<FailureCase> failureCases() {
   std::vector<FailureCase> cases;
   for (const EditPath& path : editingPaths(0)) {
     // A small world: each file is one write buffer, so every call can be tried quickly.
-    for (const FailureKind& kind : {kOpen, kRead, kWrite, kClose, kFsync, kRename}) {
+    for (const FailureKind& kind :
+         {kOpen, kRead, kWrite, kClose, kFsync, kRename, kLink, kMode, kOwner}) {
       cases.push_back({path.name + "_" + kind.label, path.name, kind, 0});
     }
     // The writes of whole buffers, which a small world never makes.
@@ -158,6 +164,10 @@ ExpectedEnd expectedEnd(const std::vector<TracedCall>& calls, std::size_t at,
   if (isOneOf(call.name, kRenameCalls)) {
     return ExpectedEnd::failure({couldNot("replace", call.target, kind.reason)});
   }
+  if (isOneOf(call.name, kLinkCalls)) {
+    // The hard link could not be made: a working file, or the staged world.
+    return ExpectedEnd::failure({couldNot("create", call.target, kind.reason)});
+  }
   const Opening opening = openingsIn(calls).at(openOf(calls, at));
   const bool isOpen = isOneOf(call.name, kOpenCalls);
   const bool atLoad = call.file == "level.dat.copy" || opening.output == "level.dat.copy";
@@ -178,7 +188,9 @@ ExpectedEnd expectedEnd(const std::vector<TracedCall>& calls, std::size_t at,
                                   true);
     case Use::passInput: {
       if (isOpen && call.file == "level.dat" && atLoad) {
-        return ExpectedEnd::worldNotOpened();
+        // A world that is there but can't be opened is no missing world: the reason is told,
+        // and nothing is made.
+        return ExpectedEnd::stopped({couldNot("open", call.file, kind.reason)}, false);
       }
       ExpectedEnd end =
           ExpectedEnd::failure({couldNot(isOpen ? "open" : "read", call.file, kind.reason)});
@@ -186,13 +198,15 @@ ExpectedEnd expectedEnd(const std::vector<TracedCall>& calls, std::size_t at,
       return end;
     }
     case Use::output: {
+      // Without the world's mode and owner a new file is not the file asked for: it is not made.
       // A failed sync is told as one: the bytes were written, the disk did not take them.
-      const std::string verb = isOpen                           ? "create"
+      const bool making = isOpen || call.name == "fchmod" || call.name == "fchown";
+      const std::string verb = making                           ? "create"
                                : isOneOf(call.name, kSyncCalls) ? "sync"
                                                                 : "write";
       std::vector<std::string> said;
       for (const std::string& name :
-           isOpen ? std::vector<std::string>{call.file} : namesOf(calls, call.file)) {
+           making ? std::vector<std::string>{call.file} : namesOf(calls, call.file)) {
         said.push_back(couldNot(verb, name, kind.reason));
       }
       ExpectedEnd end = ExpectedEnd::failure(said);
@@ -214,7 +228,7 @@ TEST_P(FailedCallTest, EndsAsTheFailedCallDemands) {
   const Bytes loaded = path.loadedBytes();
   const Bytes edited = path.editedBytes();
 
-  std::vector<std::string> traced = {"read", "close"};
+  std::vector<std::string> traced = {"read", "close", "fchmod", "fchown"};
   for (const auto* names : {&kOpenCalls, &kWriteCalls, &kSyncCalls, &kRenameCalls, &kLinkCalls}) {
     traced.insert(traced.end(), names->begin(), names->end());
   }
@@ -470,6 +484,49 @@ TEST(BothEndsOfAPassTest, TheFailedReadOfLevelDatIsTheOneTold) {
     expectFinishedOrPlainFailure(run, filesIn(folder.path()), loaded, path.editedBytes(),
                                  ExpectedEnd::failure({couldNot("read", "level.dat", kEio)}), {},
                                  finishedOutput);
+  }
+}
+
+// A write to a working file fails, and so does its close after it: the write's reason is the one
+// told, not the close's.
+TEST(BothEndsOfAPassTest, TheFirstFailureOfAFileIsTheOneTold) {
+  if (std::string why = straceUnavailable(); !why.empty()) {
+    GTEST_SKIP() << why;
+  }
+  for (const EditPath& path : editingPaths(0)) {
+    SCOPED_TRACE(path.name);
+    const Bytes loaded = path.loadedBytes();
+    const std::string output = path.writes.at(1);
+    std::vector<std::string> traced = {"close", "write"};
+    std::vector<TracedCall> calls;
+    std::string finishedOutput;
+    {
+      ScratchFolder folder;
+      folder.write("level.dat", loaded);
+      calls = traceCalls(folder.path(), path.input, traced, &finishedOutput);
+    }
+    const TracedCall* write = nullptr;
+    const TracedCall* close = nullptr;
+    for (const TracedCall& call : calls) {
+      if (call.file == output && call.name == "write" && write == nullptr) {
+        write = &call;
+      } else if (call.file == output && call.name == "close" && write != nullptr &&
+                 close == nullptr) {
+        close = &call;
+      }
+    }
+    ASSERT_TRUE(write != nullptr && close != nullptr) << output << " is not written and closed";
+
+    ScratchFolder folder;
+    folder.write("level.dat", loaded);
+    RunOptions options;
+    options.wrapper = straceInjecting(
+        {{"write", write->number, "error=ENOSPC"}, {"close", close->number, "error=EIO"}}, false);
+    ToolRun run = runTool(folder.path(), path.input, options);
+    expectFinishedOrPlainFailure(
+        run, filesIn(folder.path()), loaded, path.editedBytes(),
+        ExpectedEnd::failure({couldNot("write", output, "No space left on device")}), {},
+        finishedOutput);
   }
 }
 

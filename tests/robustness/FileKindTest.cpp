@@ -2,7 +2,7 @@
 // working file's name, a world's permission bits and owner (as root, and as an ordinary user on
 // a world someone else owns), a level.dat that is a symbolic link into another folder (writable
 // or not: where it is replaced, which folder is synced, what stands at every pause), a file
-// left where a second name goes, and a file system where a file can't have a second name.
+// left where a hard link goes, and a file system where a file can't have a hard link.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -110,6 +110,36 @@ TEST(FileKindTest, AnEditKeepsTheWorldsPermissionBitsAndOwner) {
   }
 }
 
+// Runs the tool as an ordinary user, nobody. The build may stand in a folder only root may
+// enter (a clone in a mktemp folder, say): the user runs a copy of the tool from a folder
+// everyone may.
+class AsAnOrdinaryUser {
+ public:
+  static constexpr RunOptions::User kUser{65534, 65534};  // nobody
+
+  AsAnOrdinaryUser() : tool_(tools_.path() / toolPath().filename()) {
+    std::filesystem::permissions(tools_.path(), std::filesystem::perms(0755));
+    std::filesystem::copy_file(toolPath(), tool_);
+    std::filesystem::permissions(tool_, std::filesystem::perms(0755));
+  }
+
+  // A folder of the user's own.
+  static void giveAway(const ScratchFolder& folder) {
+    ASSERT_EQ(::chown(folder.path().c_str(), kUser.uid, kUser.gid), 0);
+  }
+
+  ToolRun run(const ScratchFolder& folder, const std::string& input) const {
+    RunOptions options;
+    options.user = kUser;
+    options.environment = {{"ZORV_TEST_TOOL", tool_.string()}};
+    return runTool(folder.path(), input, options);
+  }
+
+ private:
+  ScratchFolder tools_;
+  std::filesystem::path tool_;
+};
+
 // A user who is not root, in a folder of their own, edits a world another user copied in for
 // them (with sudo, say) and let them write. The edit works: the new level.dat is the user's own,
 // as a copy they made would be, with the world's permission bits; that the tool may not give
@@ -118,28 +148,19 @@ TEST(FileKindTest, AnOrdinaryUserEditsAWorldSomeoneElseOwns) {
   if (::geteuid() != 0) {
     GTEST_SKIP() << "this test runs the tool as another user, which takes root";
   }
-  const RunOptions::User user{65534, 65534};  // nobody
-  // The build may stand in a folder only root may enter (a clone in a mktemp folder, say): the
-  // user runs a copy of the tool from a folder everyone may.
-  ScratchFolder tools;
-  std::filesystem::permissions(tools.path(), std::filesystem::perms(0755));
-  const std::filesystem::path tool = tools.path() / toolPath().filename();
-  std::filesystem::copy_file(toolPath(), tool);
-  std::filesystem::permissions(tool, std::filesystem::perms(0755));
+  const RunOptions::User user = AsAnOrdinaryUser::kUser;
+  const AsAnOrdinaryUser asUser;
   for (const Edit& edit : kEdits) {
     SCOPED_TRACE(edit.pathName);
     const EditPath path = pathNamed(edit.pathName, 0);
     ScratchFolder folder;
-    ASSERT_EQ(::chown(folder.path().c_str(), user.uid, user.gid), 0);
+    AsAnOrdinaryUser::giveAway(folder);
     folder.write("level.dat", path.loadedBytes());
     const std::filesystem::path world = folder.path() / "level.dat";
     ASSERT_EQ(::chown(world.c_str(), 0, user.gid), 0);
     ASSERT_EQ(::chmod(world.c_str(), 0664), 0);
 
-    RunOptions options;
-    options.user = user;
-    options.environment = {{"ZORV_TEST_TOOL", tool.string()}};
-    ToolRun run = runTool(folder.path(), path.input, options);
+    ToolRun run = asUser.run(folder, path.input);
     EXPECT_TRUE(contains(run.output, transcript::kDone)) << run.output;
     EXPECT_FALSE(contains(run.output, "Operation not permitted")) << run.output;
     EXPECT_EQ(run.exitStatus, 0);
@@ -151,6 +172,40 @@ TEST(FileKindTest, AnOrdinaryUserEditsAWorldSomeoneElseOwns) {
       EXPECT_EQ(status.st_uid, user.uid) << name;
       EXPECT_EQ(status.st_gid, user.gid) << name;
     }
+  }
+}
+
+// A file the user may not open (mode 000): level.dat gets its own reason, not the text of a
+// missing world, and no file is made; an earlier level.dat.copy the tool cannot read to compare
+// is never replaced, as it may be the only record of an earlier world. Either stops the run
+// before it makes anything.
+TEST(FileKindTest, AFileTheUserMayNotOpenStopsTheRunWithItsReason) {
+  if (::geteuid() != 0) {
+    GTEST_SKIP() << "this test runs the tool as another user, which takes root";
+  }
+  const AsAnOrdinaryUser asUser;
+  const Bytes world = makeSampleWorld({});
+  const Bytes earlier = makeSampleWorld({.health = 7});
+  for (const std::string locked : {"level.dat", "level.dat.copy"}) {
+    SCOPED_TRACE(locked + " of mode 000");
+    ScratchFolder folder;
+    AsAnOrdinaryUser::giveAway(folder);
+    folder.write("level.dat", world);
+    Files files = {{"level.dat", world}};
+    if (locked == "level.dat.copy") {
+      folder.write("level.dat.copy", earlier);
+      files["level.dat.copy"] = earlier;
+    }
+    ASSERT_EQ(::chown((folder.path() / locked).c_str(), 0, 0), 0);
+    ASSERT_EQ(::chmod((folder.path() / locked).c_str(), 0), 0);
+
+    ToolRun run = asUser.run(folder, "x y Health 30 x");
+    EXPECT_EQ(run.output, transcript::kStartScreen + transcript::kLoading +
+                              transcript::couldNot("open", locked, "Permission denied") +
+                              transcript::kStartCopyFailed);
+    EXPECT_EQ(run.exitStatus, 2);
+    EXPECT_EQ(filesIn(folder.path()), files);
+    EXPECT_EQ(statusOf(folder.path() / locked).st_mode & 07777, 0u);
   }
 }
 
@@ -200,7 +255,7 @@ TEST(FileKindTest, ALinkedWorldIsReplacedInItsOwnFolderOrFailsPlainly) {
 }
 
 // Where the tool waits with a linked world, in its folder and the world's: every name but the
-// link itself is a plain file or a second name of one, never a symbolic link. A second name of
+// link itself is a plain file or a hard link to one, never a symbolic link. A hard link of
 // level.dat, made by a pass that changes nothing, is a name of the world file, not of the link.
 TEST(FileKindTest, ALinkedWorldsWorkingFilesAreNeverSymbolicLinks) {
   struct Run {
@@ -210,7 +265,7 @@ TEST(FileKindTest, ALinkedWorldsWorkingFilesAreNeverSymbolicLinks) {
   const std::vector<Run> runs = {
       {"Health", {"x\n", "y\nHealth\n30\n"}},
       {"GameMode", {"x\n", "y\nGamemode\ncreative\n"}},
-      // No count: the count pass's file is a second name of level.dat.
+      // No count: the count pass's file is a hard link to level.dat.
       {"BlockWithoutCount", {"x\n", "n\n5\nStone\n0\nyes\n"}},
       {"ItemAndCount", {"x\n", "n\n5\nIronShovel\n10\nno\n", "6\nStone\n3\nyes\n"}},
   };
@@ -274,9 +329,9 @@ TEST(FileKindTest, ALinkedWorldsOwnFolderIsSyncedAfterTheReplace) {
   }
 }
 
-// A file left by a killed run where a pass that changes nothing puts a second name of its
-// input: the pass removes it and still makes the second name, not a copy of the world.
-TEST(FileKindTest, AFileLeftWhereASecondNameGoesMakesNoCopy) {
+// A file left by a killed run where a pass that changes nothing puts a hard link to its
+// input: the pass removes it and still makes the hard link, not a copy of the world.
+TEST(FileKindTest, AFileLeftWhereAHardLinkGoesMakesNoCopy) {
   struct Case {
     std::string left;  // the name of the file a killed run left
     std::string input;
@@ -308,33 +363,69 @@ TEST(FileKindTest, AFileLeftWhereASecondNameGoesMakesNoCopy) {
     const struct stat first = statusOf(folder.path() / c.oneFile.first);
     const struct stat second = statusOf(folder.path() / c.oneFile.second);
     EXPECT_TRUE(first.st_dev == second.st_dev && first.st_ino == second.st_ino)
-        << c.oneFile.first << " is a file of its own, not a second name of " << c.oneFile.second;
+        << c.oneFile.first << " is a file of its own, not a hard link to " << c.oneFile.second;
     run.type("k\n");
     EXPECT_EQ(run.finish().exitStatus, 0);
   }
 }
 
 // A folder named level.dat opens, but cannot be read: the failure is the world's, not the
-// copy's, and no part of a copy is left to pass for a way back.
+// copy's, and no part of a copy is left to pass for a way back. A level.dat.copy an earlier run
+// left stays exactly as it was: it may be the only way back to that world.
 TEST(FileKindTest, AFolderNamedLevelDatIsReportedAsUnreadable) {
-  ScratchFolder folder;
-  std::filesystem::create_directory(folder.path() / "level.dat");
-  ToolRun run = runTool(folder.path(), "x y Health 40 x");
-  EXPECT_EQ(run.output, transcript::kStartScreen + transcript::kLoading +
-                            "Could not read level.dat: Is a directory \n" +
-                            transcript::kStartCopyFailed);
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
-    names.push_back(entry.path().filename().string());
+  const Bytes earlier = makeSampleWorld({.health = 7});
+  for (const bool copyThere : {false, true}) {
+    SCOPED_TRACE(copyThere ? "with an earlier level.dat.copy" : "alone");
+    ScratchFolder folder;
+    std::filesystem::create_directory(folder.path() / "level.dat");
+    if (copyThere) {
+      folder.write("level.dat.copy", earlier);
+    }
+    ToolRun run = runTool(folder.path(), "x y Health 40 x");
+    EXPECT_EQ(run.output, transcript::kStartScreen + transcript::kLoading +
+                              "Could not read level.dat: Is a directory \n" +
+                              transcript::kStartCopyFailed);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    std::vector<std::string> expectedNames = {"level.dat"};
+    Files expectedFiles;
+    if (copyThere) {
+      expectedNames.push_back("level.dat.copy");
+      expectedFiles["level.dat.copy"] = earlier;
+    }
+    EXPECT_EQ(names, expectedNames);
+    EXPECT_TRUE(std::filesystem::is_directory(folder.path() / "level.dat"));
+    EXPECT_EQ(filesIn(folder.path()), expectedFiles);
   }
-  EXPECT_EQ(names, std::vector<std::string>{"level.dat"});
-  EXPECT_TRUE(std::filesystem::is_directory(folder.path() / "level.dat"));
 }
 
-// FAT and exFAT drives refuse a second name for a file (link fails with EPERM): the finished
+// level.dat may be a link to another file of the same folder (the world under a name of the
+// player's own): the folder is the world's folder too, and the run that holds its lock is this
+// one. The edit goes to that file, and the link stays a link.
+TEST(FileKindTest, ALinkToAWorldInTheSameFolderIsEdited) {
+  for (const Edit& edit : kEdits) {
+    SCOPED_TRACE(edit.pathName);
+    const EditPath path = pathNamed(edit.pathName, 0);
+    ScratchFolder folder;
+    folder.write("my world.dat", path.loadedBytes());
+    ASSERT_EQ(::symlink("my world.dat", (folder.path() / "level.dat").c_str()), 0);
+    ToolRun run = runTool(folder.path(), path.input);
+    EXPECT_TRUE(contains(run.output, transcript::kDone)) << run.output;
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_TRUE(S_ISLNK(statusOf(folder.path() / "level.dat").st_mode));
+    EXPECT_EQ(filesIn(folder.path()), (Files{{"level.dat", path.editedBytes()},
+                                             {"level.dat.copy", path.loadedBytes()},
+                                             {"my world.dat", path.editedBytes()}}));
+  }
+}
+
+// FAT and exFAT drives refuse a hard link (link fails with EPERM): the finished
 // world is copied to the staged name instead, and a pass that changes nothing is a copy too,
 // with the same result.
-TEST(FileKindTest, WhereFilesCantHaveASecondNameTheStagedWorldIsACopy) {
+TEST(FileKindTest, WhereFilesCantHaveHardLinksTheStagedWorldIsACopy) {
   if (std::string why = straceUnavailable(); !why.empty()) {
     GTEST_SKIP() << why;
   }

@@ -86,7 +86,7 @@ std::vector<FullDiskCase> fullDiskCases() {
       }
     }
     // Where there was room for a third copy, the staged world, there is room to spare now: it
-    // is the last working file under a second name.
+    // is the last working file under a hard link.
     for (std::uint64_t into : {std::uint64_t{0}, std::uint64_t{1}, filePages / 2, filePages - 1}) {
       cases.push_back({path.name + "_StagedWorldTakesNoRoom_After" + std::to_string(into) + "Pages",
                        path.name,

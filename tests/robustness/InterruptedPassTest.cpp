@@ -127,6 +127,7 @@ TEST(StartCopySyncTest, EveryRunThatMakesTheCopySyncsIt) {
   const Bytes world = makeSampleWorld({});
   // A world in today's layout keeps the player, and its health, elsewhere.
   const Bytes noHealth = makeSampleWorld({.layout = WorldLayout::today});
+  const Bytes gzip = toBytes(std::string("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03\x0a\x00", 12));
   struct Case {
     std::string name;
     Bytes world;
@@ -134,6 +135,7 @@ TEST(StartCopySyncTest, EveryRunThatMakesTheCopySyncsIt) {
   };
   const std::vector<Case> cases = {
       {"input ends at the menu", world, "x\n"},
+      {"a file that is no world", gzip, "x\nk\n"},
       {"health refused", world, "x\ny\nHealth\n256\nk\n"},
       {"nothing to change", noHealth, "x\ny\nHealth\n30\nk\n"},
       {"health edited", world, "x\ny\nHealth\n30\nk\n"},

@@ -28,12 +28,12 @@ struct FaultSet {
 };
 
 // Short writes come with no kernel copy, so that the start copy is written by writes too, and
-// once with no second names, so that the staged world is a copy written by them as well.
+// once with no hard links, so that the staged world is a copy written by them as well.
 const std::vector<FaultSet> kFaultSets = {
     {"NoKernelCopy", {kNoKernelCopy}},
     {"HalfAKernelCopy", {kHalfAKernelCopy}},
     {"HalfWrites", {kNoKernelCopy, kHalfWrites}},
-    {"OneByteWrites", {kNoKernelCopy, kOneByteWrites, kNoSecondNames}},
+    {"OneByteWrites", {kNoKernelCopy, kOneByteWrites, kNoHardLinks}},
 };
 
 const FaultSet& faultSet(const std::string& label) {

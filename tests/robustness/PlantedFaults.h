@@ -18,8 +18,8 @@ inline const std::string kHalfALaterKernelCopy = "ZORV_FAULT_KERNEL_COPY=half-la
 // Every other write to a file writes only half its bytes, or only one; the next takes the rest.
 inline const std::string kHalfWrites = "ZORV_FAULT_SHORT_WRITE=half";
 inline const std::string kOneByteWrites = "ZORV_FAULT_SHORT_WRITE=one-byte";
-// Files can't have second names (link fails with EPERM), as on FAT and exFAT.
-inline const std::string kNoSecondNames = "ZORV_FAULT_LINKS=none";
+// Files can't have hard links (link fails with EPERM), as on FAT and exFAT.
+inline const std::string kNoHardLinks = "ZORV_FAULT_LINKS=none";
 
 // options with the library preloaded and these faults planted.
 RunOptions withFaults(RunOptions options, const std::vector<std::string>& faults);

@@ -1,6 +1,7 @@
 // A level.dat that is no plain file: a FIFO would block a reader until something writes into
 // it, and a device could be changed by opening it. The tool refuses both before anything opens
-// them, says why, and ends at once without making a file.
+// them, says why, and ends at once without making a file. Nor does a FIFO at a working file's
+// name hold it up: a file is made only where nothing stands, and never by opening what does.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -49,6 +50,22 @@ TEST(SpecialFileTest, ALevelDatThatIsNoPlainFileIsRefusedAtOnce) {
     EXPECT_EQ(run.exitStatus, 2);
     EXPECT_EQ(namesIn(folder.path()), std::vector<std::string>{"level.dat"});
   }
+}
+
+// With no level.dat, the empty level.dat.copy that marks the attempt is not made over a FIFO
+// standing at its name, which a writer would wait on until something read it.
+TEST(SpecialFileTest, AFifoAtTheStartCopysNameIsNeverOpened) {
+  ScratchFolder folder;
+  ASSERT_EQ(::mkfifo((folder.path() / "level.dat.copy").c_str(), 0644), 0);
+  ToolRun run = runTool(folder.path(), "x y Health 30 x\n");
+  EXPECT_TRUE(run.exitedNormally) << "ended by signal " << run.signal;
+  EXPECT_EQ(run.output,
+            transcript::kStartScreen + transcript::kLoading + transcript::kMissingWorld);
+  EXPECT_EQ(run.exitStatus, 2);
+  EXPECT_EQ(namesIn(folder.path()), std::vector<std::string>{"level.dat.copy"});
+  struct stat status {};
+  ASSERT_EQ(::lstat((folder.path() / "level.dat.copy").c_str(), &status), 0);
+  EXPECT_TRUE(S_ISFIFO(status.st_mode));
 }
 
 }  // namespace

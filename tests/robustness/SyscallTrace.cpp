@@ -72,6 +72,18 @@ bool relative(const std::string& path) {
   return !path.empty() && path[0] != '/';
 }
 
+// strace's option for an injection.
+std::string injectOption(const Injection& injection) {
+  std::string when =
+      injection.when == kEveryCall ? std::string("1+") : std::to_string(injection.when);
+  if (injection.alsoAt > injection.when && injection.when != kEveryCall) {
+    // From the first to the second, in one step.
+    when += ".." + std::to_string(injection.alsoAt) + "+" +
+            std::to_string(injection.alsoAt - injection.when);
+  }
+  return "inject=" + injection.syscall + ":" + injection.action + ":when=" + when;
+}
+
 }  // namespace
 
 std::string straceUnavailable() {
@@ -90,17 +102,24 @@ bool isOneOf(const std::string& name, const std::vector<std::string>& names) {
 
 std::vector<TracedCall> traceCalls(const std::filesystem::path& folder, const std::string& input,
                                    const std::vector<std::string>& syscalls, std::string* output,
-                                   const RunOptions& base) {
+                                   const RunOptions& base,
+                                   const std::vector<Injection>& injections) {
   // Opens are always traced: they tell which file a descriptor stands for.
   std::string traced = "?open,?openat";
   for (const std::string& name : syscalls) {
     traced += ",?" + name;
   }
+  for (const Injection& injection : injections) {
+    traced += "," + injection.syscall;
+  }
   ScratchFolder logFolder;
   const std::string log = (logFolder.path() / "calls").string();
   RunOptions options = base;
-  options.wrapper = {"setarch", "-R", "strace",          "-qq", "-o",
-                     log,       "-e", "trace=" + traced, "-E",  sanitizerOptions()};
+  options.wrapper = {"setarch", "-R", "strace", "-qq", "-o", log, "-e", "trace=" + traced};
+  for (const Injection& injection : injections) {
+    options.wrapper.insert(options.wrapper.end(), {"-e", injectOption(injection)});
+  }
+  options.wrapper.insert(options.wrapper.end(), {"-E", sanitizerOptions()});
   ToolRun run = runTool(folder, input, options);
   EXPECT_TRUE(run.exitedNormally) << "the run under strace was ended by signal " << run.signal;
   if (output != nullptr) {
@@ -184,10 +203,7 @@ std::vector<std::string> straceInjecting(const std::vector<Injection>& injection
   }
   command.insert(command.end(), {"-e", "trace=" + traced});
   for (const Injection& injection : injections) {
-    const std::string when =
-        injection.when == kEveryCall ? std::string("1+") : std::to_string(injection.when);
-    command.insert(command.end(), {"-e", "inject=" + injection.syscall + ":" + injection.action +
-                                             ":when=" + when});
+    command.insert(command.end(), {"-e", injectOption(injection)});
   }
   command.insert(command.end(), {"-E", sanitizerOptions()});
   return command;

@@ -58,13 +58,26 @@ struct TracedCall {
 // Why strace cannot be used here, or empty when it can.
 std::string straceUnavailable();
 
+// One system call made to do something else, such as "error=EIO": the call number `when` of its
+// name (counted from 1), or with kEveryCall each of them; and the call number `alsoAt` too, when
+// it is a later one (strace takes one injection per call name).
+inline constexpr std::size_t kEveryCall = 0;
+struct Injection {
+  std::string syscall;
+  std::size_t when;
+  std::string action;
+  std::size_t alsoAt = 0;
+};
+
 // Runs the tool in folder with input under strace and lists its calls to the named system
 // calls, in order. Only the tool itself is traced, not the children that clear the screen.
 // Names the system does not have are left out. output, when given, gets what the run printed.
-// base holds the run's other options (its wrapper is strace's).
+// base holds the run's other options (its wrapper is strace's). The injections are made in the
+// traced run, and their calls are listed as they came out.
 std::vector<TracedCall> traceCalls(const std::filesystem::path& folder, const std::string& input,
                                    const std::vector<std::string>& syscalls,
-                                   std::string* output = nullptr, const RunOptions& base = {});
+                                   std::string* output = nullptr, const RunOptions& base = {},
+                                   const std::vector<Injection>& injections = {});
 
 // The names each kind of call may go by in the C library.
 inline const std::vector<std::string> kOpenCalls = {"open", "openat"};
@@ -82,16 +95,10 @@ bool isOneOf(const std::string& name, const std::vector<std::string>& names);
 // the tool stays the harness's own child, so the hang alarm and the exit status are the tool's own.
 // followChildren also traces the children that clear the screen, which makes each run several times
 // slower; each process counts its own calls.
-inline constexpr std::size_t kEveryCall = 0;
 std::vector<std::string> straceInjecting(const std::string& syscall, std::size_t when,
                                          const std::string& action, bool followChildren);
 
-// One of several calls made to do something else in the same run, as above.
-struct Injection {
-  std::string syscall;
-  std::size_t when;
-  std::string action;
-};
+// Several calls made to do something else in the same run, as above.
 std::vector<std::string> straceInjecting(const std::vector<Injection>& injections,
                                          bool followChildren);
 

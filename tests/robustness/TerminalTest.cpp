@@ -1,5 +1,6 @@
-// The screen is cleared on a terminal, by the terminal's own sequence, and nowhere else: output
-// to a pipe is the plain transcript whatever TERM says, and nothing goes to standard error.
+// The screen is cleared on a terminal, by the terminal's own sequence with its padding applied,
+// and nowhere else: output to a pipe, or to a terminal terminfo does not know, is the plain
+// transcript whatever TERM says, and nothing goes to standard error.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -110,6 +111,29 @@ TEST(TerminalTest, APipeGetsNoEscapeByteWhateverTermSays) {
     EXPECT_EQ(run.errors, "");
     EXPECT_EQ(run.exitStatus, 0);
   }
+}
+
+// Terminfo's padding ($<50> after vt100's clear) is a delay for the terminal, which tputs turns
+// into what the terminal needs: it is never printed as it is written.
+TEST(TerminalTest, PaddingIsAppliedNeverPrinted) {
+  const Bytes world = makeSampleWorld({});
+  ScratchFolder folder;
+  folder.write("level.dat", world);
+  const std::string written = runOnATerminal(folder, "vt100");
+  const std::string clear = "\x1b[H\x1b[J";
+  EXPECT_EQ(written.find("$<"), std::string::npos) << written.substr(0, 80);
+  EXPECT_EQ(countOf(written, clear), 5u);
+  // Padding characters, where the terminal's speed calls for them, are NUL bytes.
+  EXPECT_EQ(without(without(written, clear), std::string(1, '\0')), healthEditTranscript(world));
+}
+
+// A terminal terminfo does not know can't be cleared: the run goes on as on a pipe, with no
+// message and no early end.
+TEST(TerminalTest, AnUnknownTerminalGoesOnWithoutAClear) {
+  const Bytes world = makeSampleWorld({});
+  ScratchFolder folder;
+  folder.write("level.dat", world);
+  EXPECT_EQ(runOnATerminal(folder, "no-such-terminal"), healthEditTranscript(world));
 }
 
 }  // namespace

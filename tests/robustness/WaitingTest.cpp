@@ -242,7 +242,7 @@ TEST(TwoRunsTest, ASecondRunChangesNothingWhileTheFirstWaits) {
 // A run killed at the health editor's DONE! pause leaves levelhealth.dat behind as a second
 // name of the new level.dat. The next run must make its working file afresh, not write through
 // that name into level.dat.
-TEST(TwoRunsTest, AWorkingFileLeftAsASecondNameOfTheWorldIsNotWrittenThrough) {
+TEST(TwoRunsTest, AWorkingFileLeftAsAHardLinkToTheWorldIsNotWrittenThrough) {
   const Bytes world = makeSampleWorld({});
   ScratchFolder folder;
   folder.write("level.dat", world);

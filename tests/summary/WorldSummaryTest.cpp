@@ -112,6 +112,10 @@ TEST(WorldSummaryTest, FindsEveryFieldWhereItsWholeTagStands) {
                  .intTag("LevelName", 5)
                  .shortTag("SpawnZZ", 4)),
        {none, "", none, none, none, none}},
+      // The last bytes of the game mode's value (00 02 06 00) are the type and length of Health.
+      {"a health whose head is the game mode's value",
+       world(T().intTag("GameType", 0x00060200).raw("Health").raw({20, 0})),
+       {0x00060200, "", 20, none, none, none}},
       {"the first of each wins",
        world(T().intTag("GameType", 2)
                  .intTag("GameType", 1)

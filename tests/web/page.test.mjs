@@ -102,8 +102,8 @@ async function privateFolderFiles() {
   return files;
 }
 
-// A row played in a real folder with Open folder, its world put there beforehand: what the run
-// leaves in the folder must be the native run's files. Gives the status line at the end.
+// A row played in a real folder with Open a world's folder, its world put there beforehand: what
+// the run leaves in the folder must be the native run's files. Gives the status line at the end.
 async function playRowInFolder(page, row) {
   await page.addInitScript(pickPrivateFolder);
   await page.goto(`${host.origin}/index.html`);
@@ -238,7 +238,7 @@ describe("the page", { concurrency: parallel }, () => {
       await chooser.setFiles({ name: "level.dat", mimeType: "application/octet-stream",
         buffer: fromBase64(row.world) });
       await page.waitForFunction(() => /is ready/.test(document.getElementById("status").textContent));
-      // Open folder (Chromium has it), then the terminal.
+      // Open a world's folder (Chromium has it), then the terminal.
       await page.keyboard.press("Tab");
       assert.equal(await focused(), "open-folder");
       await page.keyboard.press("Tab");
@@ -276,13 +276,14 @@ describe("the page", { concurrency: parallel }, () => {
         await expectDownloads(page, row.runs[0].files);
       }, {}, `${origin}/`);
       const files = requests.filter((url) => url.startsWith(origin)).map((url) => url.slice(origin.length));
-      assert.deepEqual([...files].sort(), ["/file-intake.js", "/index.html", "/line-discipline.js",
-        "/names-list.js", "/page.css", "/page.js", "/soft-wrap.js", "/xterm.css", "/xterm.js",
+      assert.deepEqual([...files].sort(), ["/block-unpacking.js", "/fflate.js", "/file-intake.js",
+        "/fzstd.js", "/index.html", "/line-discipline.js", "/names-list.js", "/page.css",
+        "/page.js", "/soft-wrap.js", "/world-archive.js", "/xterm.css", "/xterm.js",
         "/zorv-inventory-editor.js"]);
     });
 
-  it("works in a real folder with Open folder: level.dat copied there first, replaced last",
-    async () => {
+  it("works in a real folder with Open a world's folder: level.dat copied there first, replaced "
+    + "last", async () => {
       const row = findDialogue(dialogues, "InventoryEdits", dialogues.find(
         (row) => row.table === "InventoryEdits" && !row.skip).name);
       await withPage(browser, async (page) => {

@@ -68,7 +68,7 @@ TEST_F(EditFilesTest, AMissingInputCreatesNothingAndSaysWhy) {
             (Files{{"level.dat", toBytes("old world")}, {"level.dat.copy", toBytes("old world")}}));
 }
 
-// A name left by a killed run, or planted, may be a second name of level.dat or a link to
+// A name left by a killed run, or planted, may be a hard link to level.dat or a link to
 // another file of the user's: a working file made under that name must never write through it.
 TEST_F(EditFilesTest, WorkingFilesAreMadeAfreshNeverThroughAnExistingName) {
   folder.write("level.dat", toBytes("old world"));

@@ -111,6 +111,11 @@ TEST_F(TagRewriterTest, ReplacesTheWholeValueOfEveryWholeTagInItsOwnWidth) {
       {"ends after the name", T().head(T::kShort, "Health"), 9, T().shortTag("Health", 9)},
       {"ends inside the value", T().head(T::kInt, "Health").raw({20, 0}), 9,
        T().intTag("Health", 9)},
+      // The old value's bytes, not the new one's, are the type and length of a name right after
+      // it.
+      {"a name whose head is the value before it",
+       T().intTag("Health", 0x00060200).raw("Health").raw({20, 0}), 9,
+       T().intTag("Health", 9).raw("Health").raw({9, 0})},
       // The old value's bytes are not searched: a name that starts inside them is no tag.
       {"a value holding a name's start",
        T().longTag("Health", 0x65480006'02000000).raw("alth").raw({1, 0}), 9,

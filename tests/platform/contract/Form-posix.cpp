@@ -30,7 +30,7 @@ std::string failed(const std::string& call) {
 
 }  // namespace
 
-bool hasSecondNames() {
+bool hasHardLinks() {
   return true;
 }
 
@@ -108,8 +108,8 @@ Made<Undo> holdOpen(const std::string& name) {
   return {Undo([fd] { ::close(fd); }), {}};
 }
 
-Made<Elsewhere> fileWithoutSecondNamesHere() {
-  // No second name can cross from one file system to another (EXDEV).
+Made<Elsewhere> fileWithoutHardLinksHere() {
+  // No hard link can cross from one file system to another (EXDEV).
   struct stat here {};
   struct stat shm {};
   if (::stat(".", &here) != 0 || ::stat("/dev/shm", &shm) != 0 || here.st_dev == shm.st_dev) {

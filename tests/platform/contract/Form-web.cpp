@@ -1,5 +1,5 @@
 // The web page's form of the contract's Form.h, for the module run by node on the in-memory file
-// system the page's module has: no other process, no second names, no limits and no failures of
+// system the page's module has: no other process, no hard links, no limits and no failures of
 // a disk to make.
 
 #include <unistd.h>
@@ -19,7 +19,7 @@ const char* const kOneModule =
 
 }  // namespace
 
-bool hasSecondNames() {
+bool hasHardLinks() {
   return false;
 }
 
@@ -55,9 +55,9 @@ Made<Undo> holdOpen(const std::string& name) {
   return Made<Undo>::cannot(kOneModule);
 }
 
-Made<Elsewhere> fileWithoutSecondNamesHere() {
-  // The in-memory file system has no second names anywhere, so any of its files will do.
-  const std::string name = "without-second-names";
+Made<Elsewhere> fileWithoutHardLinksHere() {
+  // The in-memory file system has no hard links anywhere, so any of its files will do.
+  const std::string name = "without-hard-links";
   platform::Result<platform::FileHandle> created = platform::createNew(name);
   if (!created.ok() || !platform::closeFile(created.value()).ok()) {
     return Made<Elsewhere>::cannot("could not make " + name);

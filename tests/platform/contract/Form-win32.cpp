@@ -33,7 +33,7 @@ HANDLE handleOf(Process process) {
 
 }  // namespace
 
-bool hasSecondNames() {
+bool hasHardLinks() {
   return true;
 }
 
@@ -100,9 +100,9 @@ Made<Undo> holdOpen(const std::string& name) {
   return {Undo([file] { ::CloseHandle(file); }), {}};
 }
 
-Made<Elsewhere> fileWithoutSecondNamesHere() {
+Made<Elsewhere> fileWithoutHardLinksHere() {
   // Wine's drive Z: is Linux's /, whose /dev/shm is a file system of its own, not that of the
-  // wine prefix's drive C:, where the cases run: no second name crosses from one to the other.
+  // wine prefix's drive C:, where the cases run: no hard link crosses from one to the other.
   const std::string path = "Z:\\dev\\shm\\zorv-contract-" + std::to_string(::GetCurrentProcessId());
   HANDLE file = ::CreateFileW(wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr);

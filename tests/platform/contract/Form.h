@@ -11,7 +11,7 @@
 #include "platform/FileSystem.h"
 
 // How the cases of the platform contract produce, on each system, what the platform layer
-// cannot make by itself: a second process, a drive without second names, a file-size limit, a
+// cannot make by itself: a second process, a drive without hard links, a file-size limit, a
 // read that fails. One form per system, as the layer has: Form-posix.cpp, Form-win32.cpp,
 // Form-web.cpp. Each gives what it can make, or why it can't.
 namespace contract::form {
@@ -41,8 +41,8 @@ class Undo {
   std::function<void()> undo_;
 };
 
-// Whether a file in a folder of the form's own can have a second name in the same folder.
-bool hasSecondNames();
+// Whether a file in a folder of the form's own can have a hard link in the same folder.
+bool hasHardLinks();
 
 // Whether a program can open a file that no other may open, rename or remove while it is open.
 bool filesCanBeHeldExclusively();
@@ -64,13 +64,13 @@ void sleepMs(int ms);
 // until the Undo goes.
 Made<Undo> holdOpen(const std::string& name);
 
-// The path of a new file on a drive from which no second name can be given in the current
+// The path of a new file on a drive from which no hard link can be made in the current
 // folder, removed when the Undo goes.
 struct Elsewhere {
   std::string path;
   Undo removal;
 };
-Made<Elsewhere> fileWithoutSecondNamesHere();
+Made<Elsewhere> fileWithoutHardLinksHere();
 
 // Limits the size of every file this process writes to bytes, until the Undo goes; a write
 // past it fails with fileTooLargeError() after it wrote what fits.

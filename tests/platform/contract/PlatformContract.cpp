@@ -119,7 +119,7 @@ void neverTakesATakenName(Checks& checks) {
   checks.expectError(platform::renameToFreeName("earlier", "taken"), EEXIST,
                      "renameToFreeName onto a taken name");
   checks.expectError(platform::linkFile("earlier", "taken"),
-                     form::hasSecondNames() ? EEXIST : platform::kNoSecondNames,
+                     form::hasHardLinks() ? EEXIST : platform::kNoHardLinks,
                      "linkFile onto a taken name");
   checks.expect(holds("earlier", pattern(100, 3)), "the file to be renamed is as it was");
   checks.expect(holds("taken", pattern(200, 5)), "the taken name's file is as it was");
@@ -172,31 +172,31 @@ void renamesWithAndWithoutReplacing(Checks& checks) {
   checks.expectError(platform::removeFile("old"), 0, "removeFile of a name that is not there");
 }
 
-void givesASecondName(Checks& checks) {
-  if (!form::hasSecondNames()) {
-    checks.skip("this form's file system has no second names for files");
+void makesAHardLink(Checks& checks) {
+  if (!form::hasHardLinks()) {
+    checks.skip("this form's file system has no hard links");
     return;
   }
   writeFile("file", pattern(3000));
   checks.expectError(platform::linkFile("file", "second"), 0, "linkFile");
-  checks.expect(holds("second", pattern(3000)), "the second name has the file's bytes");
+  checks.expect(holds("second", pattern(3000)), "the hard link has the file's bytes");
   checks.expectError(platform::linkFile("missing", "other"), ENOENT,
                      "linkFile of a name that is not there");
-  checks.expectError(platform::removeFile("second"), 0, "removeFile of a second name");
+  checks.expectError(platform::removeFile("second"), 0, "removeFile of a hard link");
   checks.expect(!isThere("second") && holds("file", pattern(3000)),
                 "removing one name keeps the file under the other");
 }
 
-void saysWhenTheDriveHasNoSecondNames(Checks& checks) {
-  form::Made<form::Elsewhere> elsewhere = form::fileWithoutSecondNamesHere();
+void saysWhenTheDriveHasNoHardLinks(Checks& checks) {
+  form::Made<form::Elsewhere> elsewhere = form::fileWithoutHardLinksHere();
   if (!elsewhere.value) {
     checks.skip(elsewhere.whyNot);
     return;
   }
-  checks.expectError(platform::linkFile(elsewhere.value->path, "second"), platform::kNoSecondNames,
-                     "linkFile where the drive has no second names");
+  checks.expectError(platform::linkFile(elsewhere.value->path, "second"), platform::kNoHardLinks,
+                     "linkFile where the drive has no hard links");
   checks.expect(!isThere("second"), "a failed linkFile leaves no name");
-  // Where there are no second names, a rename to a free name still never takes a name.
+  // Where there are no hard links, a rename to a free name still never takes a name.
   writeFile("earlier", pattern(5));
   writeFile("taken", pattern(6));
   checks.expectError(platform::renameToFreeName("earlier", "taken"), EEXIST,
@@ -221,7 +221,7 @@ void neverFollowsASymbolicLinkWhenCreating(Checks& checks) {
                 "resolveLinks gives the file the link points to");
   checks.expect(platform::resolveLinks("target") == "target",
                 "resolveLinks of a file gives its name");
-  if (form::hasSecondNames()) {
+  if (form::hasHardLinks()) {
     checks.expectError(platform::linkFile("link", "second"), 0, "linkFile of a link");
     checks.expect(isKind(platform::kindOfName("second"), FileKind::regular),
                   "linkFile names the file a link points to, not the link");
@@ -608,7 +608,7 @@ void wordsEveryReasonAlike(Checks& checks) {
       {platform::kTooManyWorkingFiles, "too many working files"},
       {platform::kFolderInUse, "another run of this tool is using it"},
       {platform::kNoKernelCopy, "the system cannot copy these files itself"},
-      {platform::kNoSecondNames, "the drive has no second names for files"},
+      {platform::kNoHardLinks, "the drive has no second names for files"},
       {platform::kOpenInAnotherProgram, "it is open in another program"},
       {platform::kChecksumMismatch, "a checksum does not match"},
       {platform::kUnknownCompression, "it uses a compression this tool does not know"},
@@ -632,8 +632,8 @@ const std::vector<Case>& cases() {
       {"NeverTakesATakenName", neverTakesATakenName},
       {"TellsAFolderFromAFile", tellsAFolderFromAFile},
       {"RenamesWithAndWithoutReplacing", renamesWithAndWithoutReplacing},
-      {"GivesASecondName", givesASecondName},
-      {"SaysWhenTheDriveHasNoSecondNames", saysWhenTheDriveHasNoSecondNames},
+      {"MakesAHardLink", makesAHardLink},
+      {"SaysWhenTheDriveHasNoHardLinks", saysWhenTheDriveHasNoHardLinks},
       {"NeverFollowsASymbolicLinkWhenCreating", neverFollowsASymbolicLinkWhenCreating},
       {"SyncsFilesAndFolders", syncsFilesAndFolders},
       {"LocksAFolderAgainstOtherProcesses", locksAFolderAgainstOtherProcesses},
