@@ -25,6 +25,7 @@ OrFailure<DatabaseFile> DatabaseFile::open(std::string name) {
   }
   platform::Result<platform::FileFacts> facts = platform::readFacts(opened.value());
   if (!facts.ok()) {
+    // Only read: a failed close loses nothing, and the failure to tell is the read's.
     (void)platform::closeFile(opened.value());
     return FileOutcome::failure(FileOutcome::Problem::readFailed, name, facts.error());
   }
@@ -39,7 +40,7 @@ DatabaseFile::DatabaseFile(DatabaseFile&& other) noexcept
 DatabaseFile& DatabaseFile::operator=(DatabaseFile&& other) noexcept {
   if (this != &other) {
     if (handle_ != platform::kNoFile) {
-      (void)platform::closeFile(handle_);
+      (void)platform::closeFile(handle_);  // only read: a failed close loses nothing
     }
     name_ = std::move(other.name_);
     handle_ = std::exchange(other.handle_, platform::kNoFile);

@@ -76,7 +76,8 @@ OrFailure<std::string> writeRecord(const WorldDatabase& db, std::string_view key
     return renamed;
   }
   if (platform::Status synced = platform::syncFolder(folder); !synced.ok()) {
-    // Not known to last: told as not written, so the log goes again.
+    // Not known to last: told as not written, so the log goes again. A log that cannot be
+    // removed either holds the whole new record, which the database would read as written.
     (void)platform::removeFile(logName);
     return FileOutcome::failure(FileOutcome::Problem::cannotSync, folder, synced.error());
   }

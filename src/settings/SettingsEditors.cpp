@@ -58,6 +58,7 @@ EditResult writeBothModes(Console& console, EditFiles& edit, DatabasePlayer& pla
   }
   if (recordChanges) {
     if (FileOutcome written = player.writeBack(); !written.isOk()) {
+      // The record's failure is the one told; the edit's files go with it either way.
       (void)edit.removeAll();
       return EditResult::failed(written);
     }
