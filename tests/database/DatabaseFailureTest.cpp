@@ -60,6 +60,15 @@ class WriteFailureTest : public ::testing::Test {
     fs::copy(pristine.path(), world.path(), fs::copy_options::recursive);
   }
 
+  // Writes the record into a fresh world with nothing in the way: the name of the log the
+  // writer makes there ("db/NNNNNN.log"), the same name every write into the sample takes.
+  std::string cleanWriteLog(ScratchFolder& world) const {
+    freshWorld(world);
+    const ToolRun clean = runTool(world.path(), "", writer());
+    EXPECT_EQ(clean.exitStatus, 0) << clean.output;
+    return clean.output.empty() ? std::string() : clean.output.substr(0, clean.output.size() - 1);
+  }
+
   void expectUnchanged(const ScratchFolder& world) const {
     EXPECT_TRUE(fixture::databaseFiles(world.path() / "db") == before)
         << "the database's files are not as they were";
@@ -132,10 +141,8 @@ TEST_F(WriteFailureTest, AFailedCallIsAPlainFailureThatChangesNothing) {
     GTEST_SKIP() << why;
   }
   ScratchFolder world;
-  freshWorld(world);
-  const ToolRun clean = runTool(world.path(), "", writer());
-  ASSERT_EQ(clean.exitStatus, 0) << clean.output;
-  const std::string newLog = clean.output.substr(0, clean.output.size() - 1);
+  const std::string newLog = cleanWriteLog(world);
+  ASSERT_FALSE(newLog.empty());
   const std::string number = newLog.substr(3, newLog.size() - 7);
   for (const FailedCall& failed : kFailedCalls) {
     SCOPED_TRACE(failed.name);
@@ -169,10 +176,8 @@ TEST_F(WriteFailureTest, TheOtherWaysOfTheSystemWriteTheSameLog) {
     GTEST_SKIP() << why;
   }
   ScratchFolder world;
-  freshWorld(world);
-  const ToolRun clean = runTool(world.path(), "", writer());
-  ASSERT_EQ(clean.exitStatus, 0) << clean.output;
-  const std::string newLog = clean.output.substr(0, clean.output.size() - 1);
+  const std::string newLog = cleanWriteLog(world);
+  ASSERT_FALSE(newLog.empty());
   const Bytes log = world.read(newLog);
   struct Way {
     std::string name;
