@@ -124,17 +124,8 @@ int main(int argc, char* argv[]) {
       rows.push_back(dialogueJson(table.name, dialogue));
     }
   }
-  std::ofstream out(argv[1], std::ios::binary);
-  out << "{\"namesList\": " << quoted(base64(nativeNamesList())) << ",\n";
-  out << "\"dialogues\": [\n";
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    out << "  " << rows[i] << (i + 1 < rows.size() ? ",\n" : "\n");
-  }
-  out << "]}\n";
-  out.close();
-  if (!out) {
-    fail(std::string("cannot write ") + argv[1]);
-  }
+  writeJsonRows(argv[1], "\"namesList\": " + quoted(base64(nativeNamesList())) + ",\n", "dialogues",
+                rows);
   std::cout << rows.size() << " dialogues written to " << argv[1] << "\n";
   return 0;
 }

@@ -174,16 +174,7 @@ int main(int argc, char* argv[]) {
   for (const ExportedWorld& world : exportedWorlds()) {
     rows.push_back(worldJson(world));
   }
-  std::ofstream out(argv[1], std::ios::binary);
-  out << "{\"worlds\": [\n";
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    out << "  " << rows[i] << (i + 1 < rows.size() ? ",\n" : "\n");
-  }
-  out << "]}\n";
-  out.close();
-  if (!out) {
-    fail(std::string("cannot write ") + argv[1]);
-  }
+  writeJsonRows(argv[1], "", "worlds", rows);
   std::cout << rows.size() << " exported worlds written to " << argv[1] << "\n";
   return 0;
 }

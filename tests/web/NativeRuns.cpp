@@ -13,6 +13,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
 
 #include "ToolRun.h"
@@ -21,6 +22,20 @@ namespace native {
 
 // What "clear" prints for an xterm (the scrollback erase last, where the terminfo entry has
 // one): where one screen of the dialogue ends and the next begins.
+void writeJsonRows(const std::string& file, const std::string& fields, const std::string& arrayName,
+                   const std::vector<std::string>& rows) {
+  std::ofstream out(file, std::ios::binary);
+  out << "{" << fields << quoted(arrayName) << ": [\n";
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    out << "  " << rows[i] << (i + 1 < rows.size() ? ",\n" : "\n");
+  }
+  out << "]}\n";
+  out.close();
+  if (!out) {
+    fail("cannot write " + file);
+  }
+}
+
 namespace {
 
 const std::string kClearScreen = "\x1b[H\x1b[2J";

@@ -18,6 +18,12 @@ std::string quoted(const std::string& text);
 // Says why on standard error, with the program's name, and exits with status 1.
 [[noreturn]] void fail(const std::string& why);
 
+// Writes file as JSON: the fields that come first (each a line of "name": value, with its comma),
+// then the rows, a JSON value each, as the array of the field arrayName; fails the program when
+// the file cannot be written.
+void writeJsonRows(const std::string& file, const std::string& fields, const std::string& arrayName,
+                   const std::vector<std::string>& rows);
+
 // One run of the native tool in folder, its standard input the whole of input, and its output
 // on a terminal (TERM=xterm), so that the clearings of the screen are in it.
 std::string runOnTerminal(const ScratchFolder& folder, const std::string& input);
