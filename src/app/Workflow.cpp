@@ -54,7 +54,7 @@ std::string headerWarning(const WorldHeader& header, std::uint64_t size) {
 }
 
 // The new world is in place, but the rename that put it there may not be on the disk yet.
-std::string unsyncedFolderWarning(const FileOutcome& unsynced) {
+std::string unsyncedFolderWarning(const FileFailure& unsynced) {
   return "Warning: could not sync " + unsynced.fileName + ": " +
          platform::describeError(unsynced.error) +
          ". level.dat is the new world, but until the system writes the folder out a power cut "
@@ -109,8 +109,8 @@ std::optional<ExitStatus> Workflow::lockTheWorld() {
       return ExitStatus::unchanged;
     }
     if (!locked.ok()) {
-      console_.print(describe(
-          FileOutcome::failure(FileOutcome::Problem::cannotLock, lock.shownAs, locked.error())));
+      console_.print(
+          describe(FileFailure(FileFailure::Problem::cannotLock, lock.shownAs, locked.error())));
       console_.print(kNotChanged);
       return ExitStatus::fileFailure;
     }
@@ -128,8 +128,8 @@ std::optional<ExitStatus> Workflow::lockTheWorld() {
     return ExitStatus::unchanged;
   }
   if (!locked.ok()) {
-    console_.print(describe(FileOutcome::failure(FileOutcome::Problem::cannotLock,
-                                                 files::kDatabase + "/LOCK", locked.error())));
+    console_.print(describe(
+        FileFailure(FileFailure::Problem::cannotLock, files::kDatabase + "/LOCK", locked.error())));
     console_.print(kNotChanged);
     return ExitStatus::fileFailure;
   }
@@ -139,7 +139,7 @@ std::optional<ExitStatus> Workflow::lockTheWorld() {
 // Keeps an earlier start copy that is another world than level.dat, then makes the start copy,
 // or tells why it cannot.
 std::optional<ExitStatus> Workflow::loadWorld() {
-  OrFailure<std::optional<std::string>> kept = keepEarlierStartCopy();
+  FileResult<std::optional<std::string>> kept = keepEarlierStartCopy();
   if (!kept.ok()) {
     console_.print(describe(kept.failure()));
     console_.print(kNotChanged);
@@ -149,13 +149,13 @@ std::optional<ExitStatus> Workflow::loadWorld() {
     console_.print("Your earlier level.dat.copy is kept as level.dat.copy." + *kept.value() +
                    ". \n");
   }
-  OrFailure<LoadedWorld> loaded = makeStartCopy();
+  FileResult<LoadedWorld> loaded = makeStartCopy();
   if (loaded.ok()) {
     world_.emplace(std::move(loaded.value()));
     return std::nullopt;
   }
-  const FileOutcome& failure = loaded.failure();
-  if (failure.problem == FileOutcome::Problem::cannotOpen && failure.fileName == files::kWorld &&
+  const FileFailure& failure = loaded.failure();
+  if (failure.problem == FileFailure::Problem::cannotOpen && failure.fileName == files::kWorld &&
       failure.error == ENOENT) {
     // Twice, as the tool has always shown it: players asking for help quote it so. A level.dat
     // that is there but can't be opened gets its own reason.
@@ -171,7 +171,7 @@ std::optional<ExitStatus> Workflow::loadWorld() {
 // Refuses a file that is no world this tool can read (a gzip file, a text, a cut-off start),
 // else shows the summary, warning of a header that disagrees with the file's size.
 std::optional<ExitStatus> Workflow::showSummary() {
-  OrFailure<WorldHeader> header = readWorldHeader(world_->size());
+  FileResult<WorldHeader> header = readWorldHeader(world_->size());
   if (!header.ok()) {
     console_.print(describe(header.failure()));
     console_.print(kNotChanged);
@@ -182,7 +182,7 @@ std::optional<ExitStatus> Workflow::showSummary() {
     console_.pressAnyKeyThenEnter("to continue");
     return ExitStatus::unchanged;
   }
-  OrFailure<WorldSummary> summary = scanSummary();
+  FileResult<WorldSummary> summary = scanSummary();
   if (!summary.ok()) {
     console_.print(describe(summary.failure()));
     console_.print(kNotChanged);
@@ -213,14 +213,14 @@ std::optional<ExitStatus> Workflow::showSummary() {
 // Reads the database and finds the player in it, asking which one where there are several.
 // A world with no player at all goes on as a level.dat without one does.
 std::optional<ExitStatus> Workflow::findDatabasePlayer() {
-  OrFailure<database::WorldDatabase> opened = database::WorldDatabase::open(files::kDatabase);
+  FileResult<database::WorldDatabase> opened = database::WorldDatabase::open(files::kDatabase);
   if (!opened.ok()) {
     console_.print(describe(opened.failure()));
     console_.print(kDatabaseNotRead);
     return ExitStatus::fileFailure;
   }
   database_.emplace(std::move(opened.value()));
-  OrFailure<std::vector<PlayerCandidate>> players = findPlayers(*database_);
+  FileResult<std::vector<PlayerCandidate>> players = findPlayers(*database_);
   if (!players.ok()) {
     console_.print(describe(players.failure()));
     console_.print(kDatabaseNotRead);
@@ -272,36 +272,35 @@ EditResult Workflow::runChosenEditor(LoadedWorld& world) {
 // was; a failure after the new world replaced level.dat leaves the edit standing. A working file
 // that could not be removed after nothing was changed is a file that failed the run.
 ExitStatus Workflow::finishEdit(const EditResult& result) {
-  switch (result.kind) {
-    case EditResult::Kind::replaced:
-      if (!result.unsyncedFolder.isOk()) {
-        console_.print(unsyncedFolderWarning(result.unsyncedFolder));
-      }
-      if (!result.failure.isOk()) {
-        console_.print(describe(result.failure));
-      }
-      return ExitStatus::edited;
-    case EditResult::Kind::unchanged:
-      if (!result.failure.isOk()) {
-        console_.print(describe(result.failure));
-        return ExitStatus::fileFailure;
-      }
-      return ExitStatus::unchanged;
-    case EditResult::Kind::failed:
-      console_.print(describe(result.failure));
-      console_.print(hasDatabase_ ? "Nothing was changed: the world is as it was. \n"
-                                  : "Nothing was changed: level.dat is as it was. \n");
-      console_.pressAnyKeyThenEnter("to continue");
-      return ExitStatus::fileFailure;
+  if (!result.ok()) {
+    console_.print(describe(result.failure()));
+    console_.print(hasDatabase_ ? "Nothing was changed: the world is as it was. \n"
+                                : "Nothing was changed: level.dat is as it was. \n");
+    console_.pressAnyKeyThenEnter("to continue");
+    return ExitStatus::fileFailure;
   }
-  return ExitStatus::fileFailure;
+  const EditEnd& end = result.value();
+  if (end.worldReplaced) {
+    if (!end.unsyncedFolder.ok()) {
+      console_.print(unsyncedFolderWarning(end.unsyncedFolder.failure()));
+    }
+    if (!end.later.ok()) {
+      console_.print(describe(end.later));
+    }
+    return ExitStatus::edited;
+  }
+  if (!end.later.ok()) {
+    console_.print(describe(end.later));
+    return ExitStatus::fileFailure;
+  }
+  return ExitStatus::unchanged;
 }
 
 // Every run that keeps the start copy it made leaves it on the disk: an edit synced it before it
 // replaced level.dat, and any other run does so as it ends. A refused answer in the inventory
 // editor has removed it, and there is nothing left to sync.
 ExitStatus Workflow::withStartCopySynced(ExitStatus status) {
-  if (FileOutcome synced = world_->syncStartCopy(); !synced.isOk()) {
+  if (FileOutcome synced = world_->syncStartCopy(); !synced.ok()) {
     console_.print(describe(synced));
     return status == ExitStatus::edited ? status : ExitStatus::fileFailure;
   }

@@ -44,7 +44,7 @@ using CycleResult = std::variant<Choice, EditResult>;
 
 // A refused answer ends the run without level.dat.copy; unchanged, unless that removal failed.
 EditResult refusedWith(const FileOutcome& removed) {
-  return removed.isOk() ? EditResult::unchanged() : EditResult::failed(removed);
+  return removed.ok() ? worldUnchanged() : EditResult(removed.failure());
 }
 
 // The slot refusal pauses before level.dat.copy goes; the others remove it first.

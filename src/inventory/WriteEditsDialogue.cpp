@@ -45,17 +45,17 @@ EditResult applyEdits(Console& console, LoadedWorld& world, const PendingEdits& 
   console.clearScreen();
   EditFiles edit(world, finishedInventoryFile(edits));
   EditResult written = writeInventoryEdits(edit, edits);
-  if (written.kind == EditResult::Kind::failed) {
-    return written;
+  if (!written.ok()) {
+    return written.failure();
   }
-  if (written.kind == EditResult::Kind::unchanged) {
+  if (!written.value().worldReplaced) {
     FileOutcome removed = edit.removeAll();
     console.print("level.dat has no entry for the chosen slots, so nothing was changed. \n");
     console.pressAnyKeyThenEnter("to continue");
-    return EditResult::unchanged(removed);
+    return worldUnchanged(removed);
   }
   showDone(console, false);
-  return EditResult::replaced(edit.removeAll(), edit.unsyncedFolder());
+  return worldReplaced(edit.removeAll(), edit.unsyncedFolder());
 }
 
 EditResult applyRecordEdits(Console& console, DatabasePlayer& player, const NameTable& names,
@@ -64,11 +64,11 @@ EditResult applyRecordEdits(Console& console, DatabasePlayer& player, const Name
   if (SlotEdit edited = editRecord(player.record(), names, edits); edited != SlotEdit::kDone) {
     console.print(refusalFor(edited));
     console.pressAnyKeyThenEnter("to continue");
-    return EditResult::unchanged();
+    return worldUnchanged();
   }
-  if (FileOutcome written = player.writeBack(); !written.isOk()) {
-    return EditResult::failed(written);
+  if (FileOutcome written = player.writeBack(); !written.ok()) {
+    return written.failure();
   }
   showDone(console, true);
-  return EditResult::replaced();
+  return worldReplaced();
 }

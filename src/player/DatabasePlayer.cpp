@@ -23,8 +23,8 @@ PlayerCandidate candidateOf(database::Record found) {
 
 }  // namespace
 
-OrFailure<std::vector<PlayerCandidate>> findPlayers(const database::WorldDatabase& database) {
-  OrFailure<std::optional<database::Record>> local = database.find(kLocalPlayer);
+FileResult<std::vector<PlayerCandidate>> findPlayers(const database::WorldDatabase& database) {
+  FileResult<std::optional<database::Record>> local = database.find(kLocalPlayer);
   if (!local.ok()) {
     return local.failure();
   }
@@ -33,7 +33,7 @@ OrFailure<std::vector<PlayerCandidate>> findPlayers(const database::WorldDatabas
     players.push_back(candidateOf(std::move(*local.value())));
     return players;
   }
-  OrFailure<std::vector<database::Record>> servers = database.findWithPrefix(kServerPlayers);
+  FileResult<std::vector<database::Record>> servers = database.findWithPrefix(kServerPlayers);
   if (!servers.ok()) {
     return servers.failure();
   }
@@ -52,10 +52,10 @@ DatabasePlayer::DatabasePlayer(const database::WorldDatabase& database, PlayerCa
       facts_(facts) {}
 
 FileOutcome DatabasePlayer::writeBack() {
-  if (FileOutcome kept = keepRecordAsFound(found_, facts_); !kept.isOk()) {
-    return kept;
+  if (FileOutcome kept = keepRecordAsFound(found_, facts_); !kept.ok()) {
+    return kept.failure();
   }
   const std::vector<std::uint8_t> bytes = record_.bytes();
-  OrFailure<std::string> written = database::writeRecord(database_, key_, bytes);
-  return written.ok() ? FileOutcome::ok() : written.failure();
+  FileResult<std::string> written = database::writeRecord(database_, key_, bytes);
+  return written.ok() ? FileOutcome() : written.failure();
 }

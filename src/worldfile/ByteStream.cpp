@@ -17,10 +17,10 @@ std::uint8_t* newAlignedBuffer() {
 
 }  // namespace
 
-OrFailure<ByteStream> ByteStream::openForReading(const std::string& name) {
+FileResult<ByteStream> ByteStream::openForReading(const std::string& name) {
   platform::Result<platform::FileHandle> opened = platform::openForReading(name);
   if (!opened.ok()) {
-    return FileOutcome::failure(FileOutcome::Problem::cannotOpen, name, opened.error());
+    return FileFailure(FileFailure::Problem::cannotOpen, name, opened.error());
   }
   return ByteStream(opened.value(), name, Mode::read);
 }
@@ -197,13 +197,13 @@ void ByteStream::syncToDisk() {
 
 FileOutcome ByteStream::outcome() const {
   if (error_ == 0) {
-    return FileOutcome::ok();
+    return FileOutcome();
   }
   if (syncFailed_) {
-    return FileOutcome::failure(FileOutcome::Problem::cannotSync, name_, error_);
+    return FileFailure(FileFailure::Problem::cannotSync, name_, error_);
   }
-  return FileOutcome::failure(
-      mode_ == Mode::read ? FileOutcome::Problem::readFailed : FileOutcome::Problem::writeFailed,
+  return FileFailure(
+      mode_ == Mode::read ? FileFailure::Problem::readFailed : FileFailure::Problem::writeFailed,
       name_, error_);
 }
 
@@ -217,7 +217,7 @@ bool ByteStream::isOpen() const {
 
 FileOutcome ByteStream::closeFile() {
   if (!isOpen()) {
-    return FileOutcome::ok();
+    return FileOutcome();
   }
   if (mode_ == Mode::write) {
     flushBuffer();

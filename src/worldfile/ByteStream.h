@@ -26,7 +26,7 @@ class ByteStream {
   static constexpr std::size_t kBufferSize = 1 << 16;
 
   // The stream, or why the file could not be opened.
-  static OrFailure<ByteStream> openForReading(const std::string& name);
+  static FileResult<ByteStream> openForReading(const std::string& name);
   // Writes into a file just created for it, which it closes.
   static ByteStream writingTo(platform::FileHandle file, std::string name);
   // Reads bytes, which must outlive the stream; name is what its outcome calls it.

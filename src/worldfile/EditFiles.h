@@ -50,7 +50,7 @@ class EditFiles {
  private:
   std::list<WorkingFile>::iterator find(const std::string& name);
   // The edit's file of that name, claimed the first time it is asked for.
-  OrFailure<WorkingFile*> fileNamed(const std::string& name);
+  FileResult<WorkingFile*> fileNamed(const std::string& name);
   FileOutcome runPassInto(const std::string& input, const std::string& output, const PassBody& body,
                           bool sync);
   // Makes output a hard link to input, else a copy of it, synced when syncCopy says so.

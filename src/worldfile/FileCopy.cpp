@@ -27,7 +27,7 @@ std::uint64_t copyRest(ByteStream& in, ByteStream& out) {
 // input does. A failing card or a folder named level.dat is the input's fault.
 void blameTheRightFile(ByteStream& in, ByteStream& out, int error) {
   (void)in.fill();
-  if (in.outcome().isOk()) {
+  if (in.outcome().ok()) {
     out.failWith(error);
   }
 }

@@ -30,8 +30,8 @@ class TagRewriterTest : public ::testing::Test {
     Bytes output;
     ByteStream out = ByteStream::writingInto(output, "out");
     pass(in, out);
-    EXPECT_TRUE(in.close().isOk());
-    EXPECT_TRUE(out.close().isOk());
+    EXPECT_TRUE(in.close().ok());
+    EXPECT_TRUE(out.close().ok());
     return output;
   }
 
@@ -373,21 +373,21 @@ TEST_F(TagRewriterTest, WritesOverACountThatIsInTheFileAlready) {
 
 TEST_F(TagRewriterTest, AMissingInputCreatesNoOutput) {
   EditFiles edit(world, "out");
-  OrFailure<std::uint64_t> plain = rewriteAfterTag(edit, "absent", "out", tags::kHealth, 1);
+  FileResult<std::uint64_t> plain = rewriteAfterTag(edit, "absent", "out", tags::kHealth, 1);
   ASSERT_FALSE(plain.ok());
-  EXPECT_EQ(plain.failure().problem, FileOutcome::Problem::cannotOpen);
+  EXPECT_EQ(plain.failure().problem, FileFailure::Problem::cannotOpen);
   EXPECT_EQ(plain.failure().fileName, "absent");
   EXPECT_EQ(describe(plain.failure()), "Could not open absent: No such file or directory \n");
   EXPECT_FALSE(folder.has("out"));
-  OrFailure<std::uint64_t> selected =
+  FileResult<std::uint64_t> selected =
       rewriteSelected(edit, "absent", "out", SlotValues{}, tags::kId);
   ASSERT_FALSE(selected.ok());
-  EXPECT_EQ(selected.failure().problem, FileOutcome::Problem::cannotOpen);
+  EXPECT_EQ(selected.failure().problem, FileFailure::Problem::cannotOpen);
   EXPECT_FALSE(folder.has("out"));
-  OrFailure<std::uint64_t> before = rewriteBeforeSlots(
+  FileResult<std::uint64_t> before = rewriteBeforeSlots(
       edit, "absent", "out", {{{tags::kCount, oneValue(10, 1)}, {tags::kDamage, SlotValues{}}}});
   ASSERT_FALSE(before.ok());
-  EXPECT_EQ(before.failure().problem, FileOutcome::Problem::cannotOpen);
+  EXPECT_EQ(before.failure().problem, FileFailure::Problem::cannotOpen);
   EXPECT_FALSE(folder.has("out"));
 }
 
