@@ -88,7 +88,7 @@ void Workflow::showStartScreen() {
 
 // Two runs on one world would each undo what the other did, so a second one stops here, before
 // it writes anything. The locks last until the process ends.
-std::optional<ExitStatus> Workflow::lockTheWorld() {
+Workflow::Stage Workflow::lockTheWorld() {
   struct Lock {
     std::string folder;
     std::string shownAs;
@@ -120,7 +120,7 @@ std::optional<ExitStatus> Workflow::lockTheWorld() {
   hasDatabase_ = database.ok() && database.value() == platform::FileKind::folder;
   somethingNamedDatabase_ = database.ok();
   if (!hasDatabase_) {
-    return std::nullopt;
+    return {};
   }
   platform::Status locked = database::lockDatabase(files::kDatabase);
   if (locked.error() == platform::kDatabaseInUse) {
@@ -133,12 +133,12 @@ std::optional<ExitStatus> Workflow::lockTheWorld() {
     console_.print(kNotChanged);
     return ExitStatus::fileFailure;
   }
-  return std::nullopt;
+  return {};
 }
 
 // Keeps an earlier start copy that is another world than level.dat, then makes the start copy,
 // or tells why it cannot.
-std::optional<ExitStatus> Workflow::loadWorld() {
+Workflow::Stage Workflow::loadWorld() {
   FileResult<std::optional<std::string>> kept = keepEarlierStartCopy();
   if (!kept.ok()) {
     console_.print(describe(kept.failure()));
@@ -152,7 +152,7 @@ std::optional<ExitStatus> Workflow::loadWorld() {
   FileResult<LoadedWorld> loaded = makeStartCopy();
   if (loaded.ok()) {
     world_.emplace(std::move(loaded.value()));
-    return std::nullopt;
+    return {};
   }
   const FileFailure& failure = loaded.failure();
   if (failure.problem == FileFailure::Problem::cannotOpen && failure.fileName == files::kWorld &&
@@ -170,7 +170,7 @@ std::optional<ExitStatus> Workflow::loadWorld() {
 
 // Refuses a file that is no world this tool can read (a gzip file, a text, a cut-off start),
 // else shows the summary, warning of a header that disagrees with the file's size.
-std::optional<ExitStatus> Workflow::showSummary() {
+Workflow::Stage Workflow::showSummary() {
   FileResult<WorldHeader> header = readWorldHeader(world_->size());
   if (!header.ok()) {
     console_.print(describe(header.failure()));
@@ -189,8 +189,8 @@ std::optional<ExitStatus> Workflow::showSummary() {
     return ExitStatus::fileFailure;
   }
   if (hasDatabase_) {
-    if (std::optional<ExitStatus> stopped = findDatabasePlayer()) {
-      return stopped;
+    if (Stage found = findDatabasePlayer(); !found.ok()) {
+      return found;
     }
     summary.value().player = PlayerSummary{};
     if (player_) {
@@ -207,12 +207,12 @@ std::optional<ExitStatus> Workflow::showSummary() {
       header.value().storageVersion >= kFirstDatabaseStorageVersion) {
     console_.print(kCopyTheFolder);
   }
-  return std::nullopt;
+  return {};
 }
 
 // Reads the database and finds the player in it, asking which one where there are several.
 // A world with no player at all goes on as a level.dat without one does.
-std::optional<ExitStatus> Workflow::findDatabasePlayer() {
+Workflow::Stage Workflow::findDatabasePlayer() {
   FileResult<database::WorldDatabase> opened = database::WorldDatabase::open(files::kDatabase);
   if (!opened.ok()) {
     console_.print(describe(opened.failure()));
@@ -227,12 +227,12 @@ std::optional<ExitStatus> Workflow::findDatabasePlayer() {
     return ExitStatus::fileFailure;
   }
   if (players.value().empty()) {
-    return std::nullopt;
+    return {};
   }
   return choosePlayerOf(players.value());
 }
 
-std::optional<ExitStatus> Workflow::choosePlayerOf(std::vector<PlayerCandidate>& players) {
+Workflow::Stage Workflow::choosePlayerOf(std::vector<PlayerCandidate>& players) {
   std::size_t chosen = 0;
   if (players.size() > 1) {
     std::optional<std::size_t> answer = choosePlayer(console_, players);
@@ -247,7 +247,7 @@ std::optional<ExitStatus> Workflow::choosePlayerOf(std::vector<PlayerCandidate>&
     return ExitStatus::fileFailure;
   }
   player_.emplace(*database_, std::move(players[chosen]), world_->facts());
-  return std::nullopt;
+  return {};
 }
 
 EditResult Workflow::runChosenEditor(LoadedWorld& world) {
@@ -311,15 +311,15 @@ ExitStatus Workflow::run() {
   showStartScreen();
   console_.clearScreen();
   console_.print("Okay, good!  LOADING! \n");
-  if (std::optional<ExitStatus> stopped = lockTheWorld()) {
-    return *stopped;
+  if (Stage locked = lockTheWorld(); !locked.ok()) {
+    return locked.failure();
   }
-  if (std::optional<ExitStatus> stopped = loadWorld()) {
-    return *stopped;
+  if (Stage loaded = loadWorld(); !loaded.ok()) {
+    return loaded.failure();
   }
   try {
-    if (std::optional<ExitStatus> stopped = showSummary()) {
-      return withStartCopySynced(*stopped);
+    if (Stage shown = showSummary(); !shown.ok()) {
+      return withStartCopySynced(shown.failure());
     }
     return withStartCopySynced(finishEdit(runChosenEditor(*world_)));
   } catch (const AnswerMissing& missing) {
