@@ -9,21 +9,23 @@
 
 namespace {
 
-// Closes both streams of a pass; the input's failure is the one to tell when both failed.
-FileOutcome closeBoth(ByteStream& in, ByteStream& out) {
+// Closes both streams of a pass; the pass's own failure is the one to tell, then the input's.
+FileOutcome closeBoth(ByteStream& in, ByteStream& out, const FileOutcome& passed) {
   FileOutcome input = in.close();
   FileOutcome output = out.close();
+  if (!passed.ok()) {
+    return passed;
+  }
   return input.ok() ? output : input;
 }
 
 // The body of a pass that changes nothing: the whole input, copied.
-void copyAll(ByteStream& in, ByteStream& out) {
+FileOutcome copyAll(ByteStream& in, ByteStream& out) {
   platform::Result<platform::FileFacts> facts = platform::readFacts(in.handle());
   if (!facts.ok()) {
-    in.failWith(facts.error());
-    return;
+    return FileFailure(FileFailure::Problem::readFailed, in.name(), facts.error());
   }
-  copyWholeFile(in, out, facts.value().size);
+  return outcomeOf(copyWholeFile(in, out, facts.value().size));
 }
 
 }  // namespace
@@ -73,11 +75,11 @@ FileOutcome EditFiles::runPassInto(const std::string& input, const std::string& 
   if (sync) {
     out.value().startWritebackAsWritten();
   }
-  body(in.value(), out.value());
+  FileOutcome passed = body(in.value(), out.value());
   if (sync) {
     out.value().syncToDisk();
   }
-  return closeBoth(in.value(), out.value());
+  return closeBoth(in.value(), out.value(), passed);
 }
 
 FileOutcome EditFiles::copyPass(const std::string& input, const std::string& output) {

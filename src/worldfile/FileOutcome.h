@@ -41,6 +41,12 @@ using FileResult = platform::Result<T, FileFailure>;
 // How an operation on files went: fine, or its failure.
 using FileOutcome = FileResult<void>;
 
+// How the operation that gave result went, its value set aside.
+template <class T>
+FileOutcome outcomeOf(const FileResult<T>& result) {
+  return result.ok() ? FileOutcome() : FileOutcome(result.failure());
+}
+
 // One line for the user, such as "Could not write levelhealth.dat: No space left on device \n".
 std::string describe(const FileFailure& failure);
 // The failure's line; nothing when the outcome is fine.

@@ -55,18 +55,19 @@ FileResult<ByteStream> writeStartCopy(ByteStream& world, const platform::FileFac
   // It is synced before level.dat is replaced: going to the disk while the summary and the
   // edit are made, it leaves that sync little to wait for.
   out.value().startWritebackAsWritten();
-  size = copyWholeFile(world, out.value(), facts.size);
+  FileResult<std::uint64_t> copied = copyWholeFile(world, out.value(), facts.size);
   // The rest written out from now on. This also hands the stream's last bytes to the system,
   // so a failed write shows now.
   out.value().startWriteback();
   FileOutcome read = world.close();
   FileOutcome written = out.value().outcome();
-  if (!read.ok() || !written.ok()) {
+  if (!copied.ok() || !read.ok() || !written.ok()) {
     // Part of the world is no way back, and the user is told to restore from this file; the
-    // working file removes it as it goes.
+    // working file removes it as it goes. The copy's failure came first.
     (void)out.value().close();
-    return (read.ok() ? written : read).failure();
+    return !copied.ok() ? copied.failure() : (read.ok() ? written : read).failure();
   }
+  size = copied.value();
   copy.value().keep();
   return std::move(out.value());
 }

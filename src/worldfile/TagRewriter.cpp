@@ -7,10 +7,16 @@ namespace {
 
 FileResult<std::uint64_t> countedPass(
     EditFiles& files, const std::string& input, const std::string& output,
-    const std::function<std::uint64_t(ByteStream&, ByteStream&)>& body) {
+    const std::function<FileResult<std::uint64_t>(ByteStream&, ByteStream&)>& body) {
   std::uint64_t substitutions = 0;
-  FileOutcome outcome = files.runPass(
-      input, output, [&](ByteStream& in, ByteStream& out) { substitutions = body(in, out); });
+  FileOutcome outcome = files.runPass(input, output, [&](ByteStream& in, ByteStream& out) {
+    FileResult<std::uint64_t> replaced = body(in, out);
+    if (!replaced.ok()) {
+      return FileOutcome(replaced.failure());
+    }
+    substitutions = replaced.value();
+    return FileOutcome();
+  });
   if (!outcome.ok()) {
     return outcome.failure();
   }
@@ -20,9 +26,10 @@ FileResult<std::uint64_t> countedPass(
 // With no slot chosen the output is the input, byte for byte: no need to look at it.
 FileResult<std::uint64_t> unchangedCopy(EditFiles& files, const std::string& input,
                                         const std::string& output) {
-  FileOutcome copied = files.copyPass(input, output);
-  return copied.ok() ? FileResult<std::uint64_t>(std::uint64_t{0})
-                     : FileResult<std::uint64_t>(copied.failure());
+  if (FileOutcome copied = files.copyPass(input, output); !copied.ok()) {
+    return copied.failure();
+  }
+  return std::uint64_t{0};
 }
 
 }  // namespace

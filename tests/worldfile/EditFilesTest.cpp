@@ -22,6 +22,7 @@ EditFiles::PassBody copyAll() {
     for (int byte = in.readByte(); byte != ByteStream::kEndOfFile; byte = in.readByte()) {
       out.writeByte(byte);
     }
+    return outcomeOfPass(in, out);
   };
 }
 

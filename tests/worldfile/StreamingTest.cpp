@@ -147,8 +147,10 @@ TEST_F(StreamingFilesTest, SpansAndSingleBytesMixFreely) {
   folder.write("in", world);
 
   EditFiles edit(loaded, "out");
-  const FileOutcome outcome = edit.runPass(
-      "in", "out", [&](ByteStream& in, ByteStream& out) { copyMixed(in, out, world); });
+  const FileOutcome outcome = edit.runPass("in", "out", [&](ByteStream& in, ByteStream& out) {
+    copyMixed(in, out, world);
+    return FileOutcome();
+  });
   EXPECT_TRUE(outcome.ok()) << describe(outcome);
   EXPECT_EQ(folder.read("out"), mixedCopyOf(world));
 }

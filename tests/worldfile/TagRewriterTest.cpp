@@ -29,28 +29,29 @@ class TagRewriterTest : public ::testing::Test {
     ByteStream in = ByteStream::reading(input, "in");
     Bytes output;
     ByteStream out = ByteStream::writingInto(output, "out");
-    pass(in, out);
+    EXPECT_TRUE(pass(in, out).ok());
     EXPECT_TRUE(in.close().ok());
     EXPECT_TRUE(out.close().ok());
     return output;
   }
 
   static Bytes rewritePlain(const Bytes& input, const TagField& field, std::int64_t value) {
-    return inMemory(
-        input, [&](ByteStream& in, ByteStream& out) { rewriteAfterTag(in, out, field, value); });
+    return inMemory(input, [&](ByteStream& in, ByteStream& out) {
+      return rewriteAfterTag(in, out, field, value);
+    });
   }
 
   static Bytes rewriteBefore(const Bytes& input, const SlotValues& counts,
                              const SlotValues& damages) {
     return inMemory(input, [&](ByteStream& in, ByteStream& out) {
-      rewriteBeforeSlots(in, out, {{{tags::kCount, counts}, {tags::kDamage, damages}}});
+      return rewriteBeforeSlots(in, out, {{{tags::kCount, counts}, {tags::kDamage, damages}}});
     });
   }
 
   static Bytes rewriteSlots(const Bytes& input, const SlotValues& values,
                             const TagField& valueField) {
     return inMemory(input, [&](ByteStream& in, ByteStream& out) {
-      rewriteSelected(in, out, values, valueField);
+      return rewriteSelected(in, out, values, valueField);
     });
   }
 

@@ -48,7 +48,8 @@ TEST_F(WorkingFileTest, AFullCleanupListIsAFailureThatMakesNothing) {
             "Could not create level.dat.countfinder: too many working files \n");
 
   EditFiles edit(world, "levelhealth.dat");
-  FileOutcome pass = edit.runPass("level.dat", "levelhealth.dat", [](ByteStream&, ByteStream&) {});
+  FileOutcome pass = edit.runPass("level.dat", "levelhealth.dat",
+                                  [](ByteStream&, ByteStream&) { return FileOutcome(); });
   EXPECT_EQ(describe(pass), "Could not create levelhealth.dat: too many working files \n");
   EXPECT_EQ(folder.files(), before);
 }
