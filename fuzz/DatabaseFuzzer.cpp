@@ -35,6 +35,8 @@ void walkBlock(const Bytes& bytes, const Bytes& target) {
   }
   block.seek(target);
   for (std::size_t i = 0; block.valid() && i < 8; ++i) {
+    // Here and below, where a result is dropped: any input may fail to parse, and only that it
+    // does so without a crash is checked.
     (void)database::parseInternalKey(block.key());
     block.next();
   }

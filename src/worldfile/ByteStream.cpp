@@ -73,6 +73,8 @@ ByteStream::ByteStream(ByteStream&& other) noexcept
 ByteStream& ByteStream::operator=(ByteStream&& other) noexcept {
   if (this != &other) {
     assert(mode_ == Mode::read || !isOpen());
+    // Only a stream that reads can still be open here (a writer is closed by its owner, who
+    // reads how it went): its close loses nothing.
     (void)closeFile();
     file_ = std::exchange(other.file_, platform::kNoFile);
     name_ = std::move(other.name_);
@@ -97,7 +99,7 @@ void ByteStream::AlignedDelete::operator()(std::uint8_t* buffer) const {
 
 ByteStream::~ByteStream() {
   assert(mode_ == Mode::read || !isOpen());
-  (void)closeFile();
+  (void)closeFile();  // as in the move above: only a reader is still open, and loses nothing
 }
 
 void ByteStream::recordFailure(int error) {

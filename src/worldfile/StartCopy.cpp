@@ -13,7 +13,7 @@ namespace {
 void markMissingWorld() {
   platform::Result<platform::FileHandle> marker = platform::createNew(files::kStartCopy);
   if (marker.ok()) {
-    (void)platform::closeFile(marker.value());
+    (void)platform::closeFile(marker.value());  // an empty file, nothing written to lose
   }
 }
 
@@ -80,6 +80,8 @@ LoadedWorld::LoadedWorld(std::uint64_t size, platform::FileFacts facts, std::str
 
 LoadedWorld::~LoadedWorld() {
   if (startCopy_) {
+    // A run that keeps the copy syncs it first (syncStartCopy), which tells a failure; one
+    // still open here belongs to a run ending on a failure it has told already.
     (void)startCopy_->close();
   }
 }
@@ -96,7 +98,7 @@ FileOutcome LoadedWorld::syncStartCopy() {
 
 FileOutcome LoadedWorld::removeStartCopy() {
   if (startCopy_) {
-    (void)startCopy_->close();
+    (void)startCopy_->close();  // the copy goes next: how its close went does not matter
     startCopy_.reset();
   }
   if (platform::Status removed = platform::removeFile(files::kStartCopy); !removed.ok()) {

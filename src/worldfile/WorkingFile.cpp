@@ -22,6 +22,8 @@ WorkingFile::WorkingFile(WorkingFile&& other) noexcept
 
 WorkingFile& WorkingFile::operator=(WorkingFile&& other) noexcept {
   if (this != &other) {
+    // As when one is dropped: no one is left to tell, and a dialogue that can still tell a
+    // failure removes its files itself first.
     (void)remove();
     name_ = std::move(other.name_);
     cleanup_ = std::move(other.cleanup_);
