@@ -241,9 +241,10 @@ Workflow::Stage Workflow::choosePlayerOf(std::vector<PlayerCandidate>& players) 
     }
     chosen = *answer;
   }
-  if (!players[chosen].record) {
+  if (!players[chosen].record.ok()) {
     console_.print("The player's record in the world's database is not one this tool can read (" +
-                   players[chosen].whyNotRead + "), so nothing was changed. \n");
+                   tagtree::describe(players[chosen].record.failure()) +
+                   "), so nothing was changed. \n");
     return ExitStatus::fileFailure;
   }
   player_.emplace(*database_, std::move(players[chosen]), world_->facts());

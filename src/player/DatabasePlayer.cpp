@@ -14,11 +14,9 @@ constexpr std::string_view kServerPlayers = "player_server_";
 PlayerCandidate candidateOf(database::Record found) {
   tagtree::Parsed parsed = tagtree::parse(found.value);
   if (!parsed.ok()) {
-    return {std::move(found.key), std::move(found.value), std::nullopt,
-            tagtree::describe(parsed.failure())};
+    return {std::move(found.key), std::move(found.value), parsed.failure()};
   }
-  return {
-      std::move(found.key), std::move(found.value), PlayerRecord(std::move(parsed.value())), {}};
+  return {std::move(found.key), std::move(found.value), PlayerRecord(std::move(parsed.value()))};
 }
 
 }  // namespace
@@ -48,7 +46,7 @@ DatabasePlayer::DatabasePlayer(const database::WorldDatabase& database, PlayerCa
     : database_(database),
       key_(std::move(found.key)),
       found_(std::move(found.value)),
-      record_(std::move(*found.record)),
+      record_(std::move(found.record.value())),
       facts_(facts) {}
 
 FileOutcome DatabasePlayer::writeBack() {

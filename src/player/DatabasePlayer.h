@@ -25,8 +25,7 @@ inline constexpr std::string_view kCopyTheFolderBack =
 struct PlayerCandidate {
   std::string key;
   std::vector<std::uint8_t> value;
-  std::optional<PlayerRecord> record;  // none when the value is no tag file
-  std::string whyNotRead;  // then: why, such as "the record ends inside a tag at byte 57"
+  platform::Result<PlayerRecord, tagtree::ParseFailure> record;  // or why the value is no tag file
 };
 
 // The players a world's database holds that this tool can edit: "~local_player" alone when it
