@@ -20,20 +20,19 @@ void showDone(Console& console, bool inDatabase) {
   console.pressAnyKeyThenEnter("to continue");
 }
 
-std::string_view refusalFor(SlotEdit edit) {
-  switch (edit) {
-    case SlotEdit::kNoInventory:
+std::string_view refusalFor(SlotRefusal refusal) {
+  switch (refusal) {
+    case SlotRefusal::kNoInventory:
       return "The player's record has no inventory, so nothing was changed. \n";
-    case SlotEdit::kNoEntry:
+    case SlotRefusal::kNoEntry:
       return "The player's record has no entry for the chosen slots, so nothing was changed. \n";
-    case SlotEdit::kOtherKind:
+    case SlotRefusal::kOtherKind:
       return "The player's record names its items both by number and by name, so nothing was "
              "changed. \n";
-    case SlotEdit::kNoNamespace:
+    case SlotRefusal::kNoNamespace:
       return "The player's record has no name with a namespace for the new item's name, so "
              "nothing was changed. \n";
-    case SlotEdit::kBadIdentifier:
-    case SlotEdit::kDone:
+    case SlotRefusal::kBadIdentifier:
       break;
   }
   return kNotInThisVersion;
@@ -61,8 +60,8 @@ EditResult applyEdits(Console& console, LoadedWorld& world, const PendingEdits& 
 EditResult applyRecordEdits(Console& console, DatabasePlayer& player, const NameTable& names,
                             const RecordEdits& edits) {
   console.clearScreen();
-  if (SlotEdit edited = editRecord(player.record(), names, edits); edited != SlotEdit::kDone) {
-    console.print(refusalFor(edited));
+  if (SlotEdit edited = editRecord(player.record(), names, edits); !edited.ok()) {
+    console.print(refusalFor(edited.failure()));
     console.pressAnyKeyThenEnter("to continue");
     return worldUnchanged();
   }
