@@ -78,7 +78,7 @@ void checkEdits(const tagtree::Tree& tree, std::uint8_t slot) {
   checkWrittenBack(record, "setSlotCount");
 
   const bool hadEntry = holds(record, slot, 200);
-  if (record.emptySlot(slot) == SlotEdit::kDone && hadEntry) {
+  if (record.emptySlot(slot).ok() && hadEntry) {
     check(holds(record, slot, 0),
           "emptySlot said it emptied the slot, whose count reads otherwise");
   }
