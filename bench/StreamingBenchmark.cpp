@@ -52,7 +52,7 @@ std::string startFolder;
 // The passes belong to an edit of the loaded world, loaded once.
 LoadedWorld& loadedWorld() {
   static LoadedWorld world = [] {
-    OrFailure<LoadedWorld> loaded = makeStartCopy();
+    FileResult<LoadedWorld> loaded = makeStartCopy();
     if (!loaded.ok()) {
       die(describe(loaded.failure()));
     }
@@ -98,7 +98,7 @@ void plainCopy(const char* from, const char* to, bool sync, std::size_t bufferSi
 }
 
 template <class T>
-void expectOk(const OrFailure<T>& result) {
+void expectOk(const FileResult<T>& result) {
   if (!result.ok()) {
     die(describe(result.failure()));
   }
@@ -149,9 +149,9 @@ void PlainCopyAndSync(benchmark::State& state) {
 // The start copy as a run makes it, with its sync or only started on its way to the disk.
 void startCopy(benchmark::State& state, bool synced) {
   runPass(state, files::kStartCopy, [synced](EditFiles&) {
-    OrFailure<LoadedWorld> loaded = makeStartCopy();
+    FileResult<LoadedWorld> loaded = makeStartCopy();
     expectOk(loaded);
-    if (loaded.value().size() != worldBytes || (synced && !loaded.value().syncStartCopy().isOk())) {
+    if (loaded.value().size() != worldBytes || (synced && !loaded.value().syncStartCopy().ok())) {
       die("makeStartCopy copied the wrong number of bytes");
     }
   });
@@ -217,7 +217,7 @@ void ListSlots(benchmark::State& state) {
 }
 void ScanSummary(benchmark::State& state) {
   runRead(state, kTodayFolder, todayWorldBytes, [] {
-    OrFailure<WorldSummary> scanned = scanSummary();
+    FileResult<WorldSummary> scanned = scanSummary();
     expectOk(scanned);
     const WorldSummary& summary = scanned.value();
     if (summary.healthHalfHearts || !summary.spawnZ) {

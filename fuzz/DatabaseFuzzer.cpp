@@ -35,6 +35,8 @@ void walkBlock(const Bytes& bytes, const Bytes& target) {
   }
   block.seek(target);
   for (std::size_t i = 0; block.valid() && i < 8; ++i) {
+    // Here and below, where a result is dropped: any input may fail to parse, and only that it
+    // does so without a crash is checked.
     (void)database::parseInternalKey(block.key());
     block.next();
   }
@@ -98,7 +100,7 @@ void checkLog(const Bytes& bytes) {
 
   writeFile(kFile, database::logFileHolding(bytes));
   Records written;
-  OrFailure<database::LogReading> read = database::readLog(kFile, written);
+  FileResult<database::LogReading> read = database::readLog(kFile, written);
   check(read.ok() && read.value().firstDamage == 0, "a log the writer made reads as damaged");
   check(written.whole.size() == 1 && written.whole[0] == bytes,
         "a record the writer put in a log reads back as another: " + printable(bytes));
@@ -106,7 +108,7 @@ void checkLog(const Bytes& bytes) {
 
 void readTable(const Bytes& bytes, const std::string& key) {
   writeFile(kFile, bytes);
-  OrFailure<database::Table> table = database::Table::open(kFile);
+  FileResult<database::Table> table = database::Table::open(kFile);
   if (!table.ok()) {
     return;
   }

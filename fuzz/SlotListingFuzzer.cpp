@@ -68,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The scan runs on the bytes in memory: no file, no call to the system.
   ByteStream stream = ByteStream::reading(world, "level.dat");
   const SlotScan scan = scanSlots(stream);
-  check(scan.outcome.isOk(), "bytes in memory that could not be read");
+  check(scan.outcome.ok(), "bytes in memory that could not be read");
 
   std::istringstream in;
   std::ostringstream out;

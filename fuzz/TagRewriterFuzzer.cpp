@@ -305,9 +305,11 @@ Bytes inMemory(const Bytes& world, std::uint64_t& replaced, const Pass& pass) {
   ByteStream in = ByteStream::reading(world, kInput);
   Bytes output;
   ByteStream out = ByteStream::writingInto(output, kOutput);
-  replaced = pass(in, out);
-  const bool read = in.close().isOk();
-  check(out.close().isOk() && read, "a pass in memory failed");
+  FileResult<std::uint64_t> passed = pass(in, out);
+  check(passed.ok(), "a pass in memory failed");
+  replaced = passed.value();
+  const bool read = in.close().ok();
+  check(out.close().ok() && read, "a pass in memory failed");
   return output;
 }
 
@@ -315,7 +317,7 @@ Bytes inMemory(const Bytes& world, std::uint64_t& replaced, const Pass& pass) {
 LoadedWorld& loadedWorld() {
   static LoadedWorld world = [] {
     writeFile("level.dat", {});
-    OrFailure<LoadedWorld> loaded = makeStartCopy();
+    FileResult<LoadedWorld> loaded = makeStartCopy();
     check(loaded.ok(), "cannot load an empty level.dat");
     return std::move(loaded.value());
   }();
@@ -330,7 +332,7 @@ void checkFilesAgree(const Bytes& world, const Bytes& output, std::uint64_t repl
                      const std::string& what, const FilePass& pass) {
   writeFile(kInput, world);
   EditFiles edit(loadedWorld(), kOutput);
-  const OrFailure<std::uint64_t> rewritten = pass(edit);
+  const FileResult<std::uint64_t> rewritten = pass(edit);
   check(rewritten.ok(), what + ": the pass through files failed");
   check(readFile(kOutput) == output, what + ": the file's bytes differ from those in memory");
   check(rewritten.value() == replaced, what + ": the files' pass replaced another number");

@@ -61,24 +61,24 @@ void checkEdits(const tagtree::Tree& tree, std::uint8_t slot) {
   check(changed == (mode == 0), "setPlayerGameMode changed a mode other than 0 to 1");
   checkWrittenBack(record, "setPlayerGameMode");
 
-  if (record.setSlotItemName(slot, "torch") == SlotEdit::kDone) {
+  if (record.setSlotItemName(slot, "torch").ok()) {
     check(holdsName(record, slot, *record.recordNamespace() + ":torch"),
           "setSlotItemName said it set the name, which reads otherwise");
   }
   checkWrittenBack(record, "setSlotItemName");
 
-  if (record.setSlotItemId(static_cast<std::uint8_t>(slot + 1), 50) == SlotEdit::kDone) {
+  if (record.setSlotItemId(static_cast<std::uint8_t>(slot + 1), 50).ok()) {
     check(!record.inventory().empty(), "setSlotItemId left no entry");
   }
   checkWrittenBack(record, "setSlotItemId");
 
-  if (record.setSlotCount(slot, 200) == SlotEdit::kDone) {
+  if (record.setSlotCount(slot, 200).ok()) {
     check(holds(record, slot, 200), "setSlotCount said it set the count, which reads otherwise");
   }
   checkWrittenBack(record, "setSlotCount");
 
   const bool hadEntry = holds(record, slot, 200);
-  if (record.emptySlot(slot) == SlotEdit::kDone && hadEntry) {
+  if (record.emptySlot(slot).ok() && hadEntry) {
     check(holds(record, slot, 0),
           "emptySlot said it emptied the slot, whose count reads otherwise");
   }

@@ -115,7 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The scan runs on the bytes in memory: no file, no call to the system.
   ByteStream stream = ByteStream::reading(world, "level.dat");
   const WorldSummary real = scanSummary(stream);
-  check(stream.close().isOk(), "bytes in memory that could not be read");
+  check(stream.close().ok(), "bytes in memory that could not be read");
 
   check(real.levelName.size() <= kShownNameBytes, "level name too long");
   checkNameComesFromATag(world, real.levelName);

@@ -54,7 +54,7 @@ std::string headerWarning(const WorldHeader& header, std::uint64_t size) {
 }
 
 // The new world is in place, but the rename that put it there may not be on the disk yet.
-std::string unsyncedFolderWarning(const FileOutcome& unsynced) {
+std::string unsyncedFolderWarning(const FileFailure& unsynced) {
   return "Warning: could not sync " + unsynced.fileName + ": " +
          platform::describeError(unsynced.error) +
          ". level.dat is the new world, but until the system writes the folder out a power cut "
@@ -88,7 +88,7 @@ void Workflow::showStartScreen() {
 
 // Two runs on one world would each undo what the other did, so a second one stops here, before
 // it writes anything. The locks last until the process ends.
-std::optional<ExitStatus> Workflow::lockTheWorld() {
+Workflow::Stage Workflow::lockTheWorld() {
   struct Lock {
     std::string folder;
     std::string shownAs;
@@ -109,8 +109,8 @@ std::optional<ExitStatus> Workflow::lockTheWorld() {
       return ExitStatus::unchanged;
     }
     if (!locked.ok()) {
-      console_.print(describe(
-          FileOutcome::failure(FileOutcome::Problem::cannotLock, lock.shownAs, locked.error())));
+      console_.print(
+          describe(FileFailure(FileFailure::Problem::cannotLock, lock.shownAs, locked.error())));
       console_.print(kNotChanged);
       return ExitStatus::fileFailure;
     }
@@ -120,7 +120,7 @@ std::optional<ExitStatus> Workflow::lockTheWorld() {
   hasDatabase_ = database.ok() && database.value() == platform::FileKind::folder;
   somethingNamedDatabase_ = database.ok();
   if (!hasDatabase_) {
-    return std::nullopt;
+    return {};
   }
   platform::Status locked = database::lockDatabase(files::kDatabase);
   if (locked.error() == platform::kDatabaseInUse) {
@@ -128,18 +128,18 @@ std::optional<ExitStatus> Workflow::lockTheWorld() {
     return ExitStatus::unchanged;
   }
   if (!locked.ok()) {
-    console_.print(describe(FileOutcome::failure(FileOutcome::Problem::cannotLock,
-                                                 files::kDatabase + "/LOCK", locked.error())));
+    console_.print(describe(
+        FileFailure(FileFailure::Problem::cannotLock, files::kDatabase + "/LOCK", locked.error())));
     console_.print(kNotChanged);
     return ExitStatus::fileFailure;
   }
-  return std::nullopt;
+  return {};
 }
 
 // Keeps an earlier start copy that is another world than level.dat, then makes the start copy,
 // or tells why it cannot.
-std::optional<ExitStatus> Workflow::loadWorld() {
-  OrFailure<std::optional<std::string>> kept = keepEarlierStartCopy();
+Workflow::Stage Workflow::loadWorld() {
+  FileResult<std::optional<std::string>> kept = keepEarlierStartCopy();
   if (!kept.ok()) {
     console_.print(describe(kept.failure()));
     console_.print(kNotChanged);
@@ -149,13 +149,13 @@ std::optional<ExitStatus> Workflow::loadWorld() {
     console_.print("Your earlier level.dat.copy is kept as level.dat.copy." + *kept.value() +
                    ". \n");
   }
-  OrFailure<LoadedWorld> loaded = makeStartCopy();
+  FileResult<LoadedWorld> loaded = makeStartCopy();
   if (loaded.ok()) {
     world_.emplace(std::move(loaded.value()));
-    return std::nullopt;
+    return {};
   }
-  const FileOutcome& failure = loaded.failure();
-  if (failure.problem == FileOutcome::Problem::cannotOpen && failure.fileName == files::kWorld &&
+  const FileFailure& failure = loaded.failure();
+  if (failure.problem == FileFailure::Problem::cannotOpen && failure.fileName == files::kWorld &&
       failure.error == ENOENT) {
     // Twice, as the tool has always shown it: players asking for help quote it so. A level.dat
     // that is there but can't be opened gets its own reason.
@@ -170,8 +170,8 @@ std::optional<ExitStatus> Workflow::loadWorld() {
 
 // Refuses a file that is no world this tool can read (a gzip file, a text, a cut-off start),
 // else shows the summary, warning of a header that disagrees with the file's size.
-std::optional<ExitStatus> Workflow::showSummary() {
-  OrFailure<WorldHeader> header = readWorldHeader(world_->size());
+Workflow::Stage Workflow::showSummary() {
+  FileResult<WorldHeader> header = readWorldHeader(world_->size());
   if (!header.ok()) {
     console_.print(describe(header.failure()));
     console_.print(kNotChanged);
@@ -182,15 +182,15 @@ std::optional<ExitStatus> Workflow::showSummary() {
     console_.pressAnyKeyThenEnter("to continue");
     return ExitStatus::unchanged;
   }
-  OrFailure<WorldSummary> summary = scanSummary();
+  FileResult<WorldSummary> summary = scanSummary();
   if (!summary.ok()) {
     console_.print(describe(summary.failure()));
     console_.print(kNotChanged);
     return ExitStatus::fileFailure;
   }
   if (hasDatabase_) {
-    if (std::optional<ExitStatus> stopped = findDatabasePlayer()) {
-      return stopped;
+    if (Stage found = findDatabasePlayer(); !found.ok()) {
+      return found;
     }
     summary.value().player = PlayerSummary{};
     if (player_) {
@@ -207,32 +207,32 @@ std::optional<ExitStatus> Workflow::showSummary() {
       header.value().storageVersion >= kFirstDatabaseStorageVersion) {
     console_.print(kCopyTheFolder);
   }
-  return std::nullopt;
+  return {};
 }
 
 // Reads the database and finds the player in it, asking which one where there are several.
 // A world with no player at all goes on as a level.dat without one does.
-std::optional<ExitStatus> Workflow::findDatabasePlayer() {
-  OrFailure<database::WorldDatabase> opened = database::WorldDatabase::open(files::kDatabase);
+Workflow::Stage Workflow::findDatabasePlayer() {
+  FileResult<database::WorldDatabase> opened = database::WorldDatabase::open(files::kDatabase);
   if (!opened.ok()) {
     console_.print(describe(opened.failure()));
     console_.print(kDatabaseNotRead);
     return ExitStatus::fileFailure;
   }
   database_.emplace(std::move(opened.value()));
-  OrFailure<std::vector<PlayerCandidate>> players = findPlayers(*database_);
+  FileResult<std::vector<PlayerCandidate>> players = findPlayers(*database_);
   if (!players.ok()) {
     console_.print(describe(players.failure()));
     console_.print(kDatabaseNotRead);
     return ExitStatus::fileFailure;
   }
   if (players.value().empty()) {
-    return std::nullopt;
+    return {};
   }
   return choosePlayerOf(players.value());
 }
 
-std::optional<ExitStatus> Workflow::choosePlayerOf(std::vector<PlayerCandidate>& players) {
+Workflow::Stage Workflow::choosePlayerOf(std::vector<PlayerCandidate>& players) {
   std::size_t chosen = 0;
   if (players.size() > 1) {
     std::optional<std::size_t> answer = choosePlayer(console_, players);
@@ -241,13 +241,14 @@ std::optional<ExitStatus> Workflow::choosePlayerOf(std::vector<PlayerCandidate>&
     }
     chosen = *answer;
   }
-  if (!players[chosen].record) {
+  if (!players[chosen].record.ok()) {
     console_.print("The player's record in the world's database is not one this tool can read (" +
-                   players[chosen].whyNotRead + "), so nothing was changed. \n");
+                   tagtree::describe(players[chosen].record.failure()) +
+                   "), so nothing was changed. \n");
     return ExitStatus::fileFailure;
   }
   player_.emplace(*database_, std::move(players[chosen]), world_->facts());
-  return std::nullopt;
+  return {};
 }
 
 EditResult Workflow::runChosenEditor(LoadedWorld& world) {
@@ -272,36 +273,35 @@ EditResult Workflow::runChosenEditor(LoadedWorld& world) {
 // was; a failure after the new world replaced level.dat leaves the edit standing. A working file
 // that could not be removed after nothing was changed is a file that failed the run.
 ExitStatus Workflow::finishEdit(const EditResult& result) {
-  switch (result.kind) {
-    case EditResult::Kind::replaced:
-      if (!result.unsyncedFolder.isOk()) {
-        console_.print(unsyncedFolderWarning(result.unsyncedFolder));
-      }
-      if (!result.failure.isOk()) {
-        console_.print(describe(result.failure));
-      }
-      return ExitStatus::edited;
-    case EditResult::Kind::unchanged:
-      if (!result.failure.isOk()) {
-        console_.print(describe(result.failure));
-        return ExitStatus::fileFailure;
-      }
-      return ExitStatus::unchanged;
-    case EditResult::Kind::failed:
-      console_.print(describe(result.failure));
-      console_.print(hasDatabase_ ? "Nothing was changed: the world is as it was. \n"
-                                  : "Nothing was changed: level.dat is as it was. \n");
-      console_.pressAnyKeyThenEnter("to continue");
-      return ExitStatus::fileFailure;
+  if (!result.ok()) {
+    console_.print(describe(result.failure()));
+    console_.print(hasDatabase_ ? "Nothing was changed: the world is as it was. \n"
+                                : "Nothing was changed: level.dat is as it was. \n");
+    console_.pressAnyKeyThenEnter("to continue");
+    return ExitStatus::fileFailure;
   }
-  return ExitStatus::fileFailure;
+  const EditEnd& end = result.value();
+  if (end.worldReplaced) {
+    if (!end.unsyncedFolder.ok()) {
+      console_.print(unsyncedFolderWarning(end.unsyncedFolder.failure()));
+    }
+    if (!end.later.ok()) {
+      console_.print(describe(end.later));
+    }
+    return ExitStatus::edited;
+  }
+  if (!end.later.ok()) {
+    console_.print(describe(end.later));
+    return ExitStatus::fileFailure;
+  }
+  return ExitStatus::unchanged;
 }
 
 // Every run that keeps the start copy it made leaves it on the disk: an edit synced it before it
 // replaced level.dat, and any other run does so as it ends. A refused answer in the inventory
 // editor has removed it, and there is nothing left to sync.
 ExitStatus Workflow::withStartCopySynced(ExitStatus status) {
-  if (FileOutcome synced = world_->syncStartCopy(); !synced.isOk()) {
+  if (FileOutcome synced = world_->syncStartCopy(); !synced.ok()) {
     console_.print(describe(synced));
     return status == ExitStatus::edited ? status : ExitStatus::fileFailure;
   }
@@ -312,15 +312,15 @@ ExitStatus Workflow::run() {
   showStartScreen();
   console_.clearScreen();
   console_.print("Okay, good!  LOADING! \n");
-  if (std::optional<ExitStatus> stopped = lockTheWorld()) {
-    return *stopped;
+  if (Stage locked = lockTheWorld(); !locked.ok()) {
+    return locked.failure();
   }
-  if (std::optional<ExitStatus> stopped = loadWorld()) {
-    return *stopped;
+  if (Stage loaded = loadWorld(); !loaded.ok()) {
+    return loaded.failure();
   }
   try {
-    if (std::optional<ExitStatus> stopped = showSummary()) {
-      return withStartCopySynced(*stopped);
+    if (Stage shown = showSummary(); !shown.ok()) {
+      return withStartCopySynced(shown.failure());
     }
     return withStartCopySynced(finishEdit(runChosenEditor(*world_)));
   } catch (const AnswerMissing& missing) {

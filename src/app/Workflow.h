@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "database/WorldDatabase.h"
+#include "platform/Result.h"
 #include "player/DatabasePlayer.h"
 #include "worldfile/EditResult.h"
 #include "worldfile/StartCopy.h"
@@ -27,18 +28,20 @@ class Workflow {
   ExitStatus run();
 
  private:
+  // A stage of the run: the run goes on, or the exit status it ends with.
+  using Stage = platform::Result<void, ExitStatus>;
+
   void showStartScreen();
-  // The folder's lock, and the world's own where level.dat links into another folder: why the
-  // run must end, if it must.
-  std::optional<ExitStatus> lockTheWorld();
-  std::optional<ExitStatus> loadWorld();
-  std::optional<ExitStatus> showSummary();
+  // The folder's lock, and the world's own where level.dat links into another folder.
+  Stage lockTheWorld();
+  Stage loadWorld();
+  Stage showSummary();
   EditResult runChosenEditor(LoadedWorld& world);
   ExitStatus finishEdit(const EditResult& result);
   ExitStatus withStartCopySynced(ExitStatus status);
   // A world that keeps its players in its database: the database read and the player chosen.
-  std::optional<ExitStatus> findDatabasePlayer();
-  std::optional<ExitStatus> choosePlayerOf(std::vector<PlayerCandidate>& players);
+  Stage findDatabasePlayer();
+  Stage choosePlayerOf(std::vector<PlayerCandidate>& players);
   DatabasePlayer* playerOrNone() { return player_ ? &*player_ : nullptr; }
 
   Console& console_;

@@ -10,24 +10,24 @@ namespace database {
 DatabaseFile::DatabaseFile(std::string name, platform::FileHandle handle, platform::FileFacts facts)
     : name_(std::move(name)), handle_(handle), facts_(facts) {}
 
-OrFailure<DatabaseFile> DatabaseFile::open(std::string name) {
+FileResult<DatabaseFile> DatabaseFile::open(std::string name) {
   // A folder, a FIFO or a device standing at a database file's name is no file of a database:
   // opening one can block, or do something to the device.
   platform::Result<platform::FileKind> kind = platform::kindOf(name);
   if (kind.ok() && kind.value() != platform::FileKind::regular) {
-    return FileOutcome::failure(
-        FileOutcome::Problem::cannotOpen, name,
+    return FileFailure(
+        FileFailure::Problem::cannotOpen, name,
         kind.value() == platform::FileKind::folder ? EISDIR : platform::kNotARegularFile);
   }
   platform::Result<platform::FileHandle> opened = platform::openForReading(name);
   if (!opened.ok()) {
-    return FileOutcome::failure(FileOutcome::Problem::cannotOpen, name, opened.error());
+    return FileFailure(FileFailure::Problem::cannotOpen, name, opened.error());
   }
   platform::Result<platform::FileFacts> facts = platform::readFacts(opened.value());
   if (!facts.ok()) {
     // Only read: a failed close loses nothing, and the failure to tell is the read's.
     (void)platform::closeFile(opened.value());
-    return FileOutcome::failure(FileOutcome::Problem::readFailed, name, facts.error());
+    return FileFailure(FileFailure::Problem::readFailed, name, facts.error());
   }
   return DatabaseFile(std::move(name), opened.value(), facts.value());
 }
@@ -56,8 +56,8 @@ DatabaseFile::~DatabaseFile() {
   }
 }
 
-OrFailure<std::size_t> DatabaseFile::readSome(std::uint64_t offset,
-                                              std::span<std::uint8_t> bytes) const {
+FileResult<std::size_t> DatabaseFile::readSome(std::uint64_t offset,
+                                               std::span<std::uint8_t> bytes) const {
   platform::Result<std::size_t> got = platform::readAt(handle_, offset, bytes.data(), bytes.size());
   if (!got.ok()) {
     return failure(got.error());
@@ -65,12 +65,12 @@ OrFailure<std::size_t> DatabaseFile::readSome(std::uint64_t offset,
   return got.value();
 }
 
-OrFailure<Bytes> DatabaseFile::read(std::uint64_t offset, std::size_t size) const {
+FileResult<Bytes> DatabaseFile::read(std::uint64_t offset, std::size_t size) const {
   if (offset > facts_.size || size > facts_.size - offset) {
     return failure(platform::kNotADatabase);
   }
   Bytes bytes(size);
-  OrFailure<std::size_t> got = readSome(offset, bytes);
+  FileResult<std::size_t> got = readSome(offset, bytes);
   if (!got.ok()) {
     return got.failure();
   }
@@ -80,8 +80,8 @@ OrFailure<Bytes> DatabaseFile::read(std::uint64_t offset, std::size_t size) cons
   return bytes;
 }
 
-FileOutcome DatabaseFile::failure(int error) const {
-  return FileOutcome::failure(FileOutcome::Problem::readFailed, name_, error);
+FileFailure DatabaseFile::failure(int error) const {
+  return FileFailure(FileFailure::Problem::readFailed, name_, error);
 }
 
 }  // namespace database

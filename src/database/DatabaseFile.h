@@ -14,7 +14,7 @@ namespace database {
 // closed again when it goes. Failures name the file as it was opened ("db/000005.ldb").
 class DatabaseFile {
  public:
-  static OrFailure<DatabaseFile> open(std::string name);
+  static FileResult<DatabaseFile> open(std::string name);
 
   DatabaseFile(DatabaseFile&& other) noexcept;
   DatabaseFile& operator=(DatabaseFile&& other) noexcept;
@@ -27,12 +27,12 @@ class DatabaseFile {
   const platform::FileFacts& facts() const { return facts_; }
 
   // Reads into bytes from offset on: how many it read, fewer only where the file ends.
-  OrFailure<std::size_t> readSome(std::uint64_t offset, std::span<std::uint8_t> bytes) const;
+  FileResult<std::size_t> readSome(std::uint64_t offset, std::span<std::uint8_t> bytes) const;
   // Reads exactly size bytes from offset on; kNotADatabase when the file ends before them.
-  OrFailure<Bytes> read(std::uint64_t offset, std::size_t size) const;
+  FileResult<Bytes> read(std::uint64_t offset, std::size_t size) const;
 
   // A failure of this file: what could not be done with it, for what reason.
-  FileOutcome failure(int error) const;
+  FileFailure failure(int error) const;
 
  private:
   DatabaseFile(std::string name, platform::FileHandle handle, platform::FileFacts facts);

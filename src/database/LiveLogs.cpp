@@ -15,28 +15,28 @@ namespace {
 // drops it.
 FileOutcome replayLiveLogs(const std::string& folder, const DatabaseVersion& version,
                            BatchScanner& scanner) {
-  OrFailure<std::vector<std::string>> names = namesInDatabase(folder);
+  FileResult<std::vector<std::string>> names = namesInDatabase(folder);
   if (!names.ok()) {
     return names.failure();
   }
   for (std::uint64_t number : liveLogs(names.value(), version)) {
     // By its number's own name, as LevelDB opens it: a log listed under a name with more
     // leading zeros is one LevelDB does not find, and goes on without.
-    OrFailure<LogReading> read = readLog(fileIn(folder, numberedName(number, ".log")), scanner);
-    if (!read.ok() && !(read.failure().problem == FileOutcome::Problem::cannotOpen &&
+    FileResult<LogReading> read = readLog(fileIn(folder, numberedName(number, ".log")), scanner);
+    if (!read.ok() && !(read.failure().problem == FileFailure::Problem::cannotOpen &&
                         read.failure().error == ENOENT)) {
       return read.failure();
     }
   }
-  return FileOutcome::ok();
+  return FileOutcome();
 }
 
 }  // namespace
 
-OrFailure<std::vector<std::string>> namesInDatabase(const std::string& folder) {
+FileResult<std::vector<std::string>> namesInDatabase(const std::string& folder) {
   platform::Result<std::vector<std::string>> names = platform::namesIn(folder);
   if (!names.ok()) {
-    return FileOutcome::failure(FileOutcome::Problem::readFailed, folder, names.error());
+    return FileFailure(FileFailure::Problem::readFailed, folder, names.error());
   }
   return std::move(names.value());
 }
@@ -57,21 +57,21 @@ std::vector<std::uint64_t> liveLogs(const std::vector<std::string>& names,
   return logs;
 }
 
-OrFailure<std::vector<Entry>> entriesInLiveLogs(const std::string& folder,
-                                                const DatabaseVersion& version,
-                                                const KeyFilter& filter) {
+FileResult<std::vector<Entry>> entriesInLiveLogs(const std::string& folder,
+                                                 const DatabaseVersion& version,
+                                                 const KeyFilter& filter) {
   BatchScanner scanner(filter);
-  if (FileOutcome replayed = replayLiveLogs(folder, version, scanner); !replayed.isOk()) {
-    return replayed;
+  if (FileOutcome replayed = replayLiveLogs(folder, version, scanner); !replayed.ok()) {
+    return replayed.failure();
   }
   return scanner.found();
 }
 
-OrFailure<std::uint64_t> highestSequenceIn(const std::string& folder,
-                                           const DatabaseVersion& version) {
+FileResult<std::uint64_t> highestSequenceIn(const std::string& folder,
+                                            const DatabaseVersion& version) {
   BatchScanner scanner(KeyFilter::nothing());
-  if (FileOutcome replayed = replayLiveLogs(folder, version, scanner); !replayed.isOk()) {
-    return replayed;
+  if (FileOutcome replayed = replayLiveLogs(folder, version, scanner); !replayed.ok()) {
+    return replayed.failure();
   }
   return std::max(version.lastSequence, scanner.highestSequence().value_or(0));
 }

@@ -13,20 +13,20 @@
 namespace database {
 
 // The names of the database's files, as the folder lists them now.
-OrFailure<std::vector<std::string>> namesInDatabase(const std::string& folder);
+FileResult<std::vector<std::string>> namesInDatabase(const std::string& folder);
 
 // The numbers of the live logs among names, in replay order.
 std::vector<std::uint64_t> liveLogs(const std::vector<std::string>& names,
                                     const DatabaseVersion& version);
 
 // The entries of the live logs the filter is after, in replay order.
-OrFailure<std::vector<Entry>> entriesInLiveLogs(const std::string& folder,
-                                                const DatabaseVersion& version,
-                                                const KeyFilter& filter);
+FileResult<std::vector<Entry>> entriesInLiveLogs(const std::string& folder,
+                                                 const DatabaseVersion& version,
+                                                 const KeyFilter& filter);
 
 // The highest sequence number of any write: the MANIFEST's last one, or the last one of a batch
 // in a live log.
-OrFailure<std::uint64_t> highestSequenceIn(const std::string& folder,
-                                           const DatabaseVersion& version);
+FileResult<std::uint64_t> highestSequenceIn(const std::string& folder,
+                                            const DatabaseVersion& version);
 
 }  // namespace database

@@ -20,15 +20,15 @@ class PhysicalReader {
 
   // The next physical record, its type and bytes; bad for a record dropped (reporting damage
   // where LevelDB reports it).
-  OrFailure<Physical> next(std::uint8_t& type, ByteSpan& bytes) {
+  FileResult<Physical> next(std::uint8_t& type, ByteSpan& bytes) {
     for (;;) {
       if (left() < kLogHeaderSize) {
         if (endOfFile_) {
           // A header cut off by the end of the file: the writer died writing it.
           return Physical::endOfFile;
         }
-        if (FileOutcome read = readBlock(); !read.isOk()) {
-          return read;
+        if (FileOutcome read = readBlock(); !read.ok()) {
+          return read.failure();
         }
         continue;
       }
@@ -71,7 +71,7 @@ class PhysicalReader {
   std::size_t left() const { return filled_ - at_; }
 
   FileOutcome readBlock() {
-    OrFailure<std::size_t> got = file_.readSome(offset_, block_);
+    FileResult<std::size_t> got = file_.readSome(offset_, block_);
     if (!got.ok()) {
       return got.failure();
     }
@@ -79,7 +79,7 @@ class PhysicalReader {
     filled_ = got.value();
     at_ = 0;
     endOfFile_ = got.value() < kLogBlockSize;
-    return FileOutcome::ok();
+    return FileOutcome();
   }
 
   const DatabaseFile& file_;
@@ -93,8 +93,8 @@ class PhysicalReader {
 
 }  // namespace
 
-OrFailure<LogReading> readLog(const std::string& name, LogRecordSink& sink) {
-  OrFailure<DatabaseFile> file = DatabaseFile::open(name);
+FileResult<LogReading> readLog(const std::string& name, LogRecordSink& sink) {
+  FileResult<DatabaseFile> file = DatabaseFile::open(name);
   if (!file.ok()) {
     return file.failure();
   }
@@ -104,7 +104,7 @@ OrFailure<LogReading> readLog(const std::string& name, LogRecordSink& sink) {
   for (;;) {
     std::uint8_t type = 0;
     ByteSpan bytes;
-    OrFailure<Physical> physical = reader.next(type, bytes);
+    FileResult<Physical> physical = reader.next(type, bytes);
     if (!physical.ok()) {
       return physical.failure();
     }

@@ -47,7 +47,7 @@ struct LogReading {
 };
 
 // Reads the log of name one block at a time from the start, as LevelDB's reader does.
-OrFailure<LogReading> readLog(const std::string& name, LogRecordSink& sink);
+FileResult<LogReading> readLog(const std::string& name, LogRecordSink& sink);
 
 // The log records of one record put in a new log file, as LevelDB's writer puts them there.
 Bytes logFileHolding(ByteSpan record);

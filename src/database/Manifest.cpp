@@ -198,8 +198,8 @@ int VersionBuilder::finish(DatabaseVersion& version) const {
   return 0;
 }
 
-OrFailure<std::string> readCurrent(const std::string& folder) {
-  OrFailure<DatabaseFile> file = DatabaseFile::open(folder + "/CURRENT");
+FileResult<std::string> readCurrent(const std::string& folder) {
+  FileResult<DatabaseFile> file = DatabaseFile::open(folder + "/CURRENT");
   if (!file.ok()) {
     return file.failure();
   }
@@ -207,7 +207,7 @@ OrFailure<std::string> readCurrent(const std::string& folder) {
   if (size < 2 || size > kMaxCurrentSize) {
     return file.value().failure(platform::kNotADatabase);
   }
-  OrFailure<Bytes> text = file.value().read(0, static_cast<std::size_t>(size));
+  FileResult<Bytes> text = file.value().read(0, static_cast<std::size_t>(size));
   if (!text.ok()) {
     return text.failure();
   }
@@ -222,10 +222,10 @@ OrFailure<std::string> readCurrent(const std::string& folder) {
   return name;
 }
 
-OrFailure<DatabaseVersion> readManifest(const std::string& name) {
+FileResult<DatabaseVersion> readManifest(const std::string& name) {
   VersionBuilder builder;
   ManifestSink sink(builder);
-  OrFailure<LogReading> reading = readLog(name, sink);
+  FileResult<LogReading> reading = readLog(name, sink);
   if (!reading.ok()) {
     return reading.failure();
   }
@@ -238,7 +238,7 @@ OrFailure<DatabaseVersion> readManifest(const std::string& name) {
     error = builder.finish(version);
   }
   if (error != 0) {
-    return FileOutcome::failure(FileOutcome::Problem::readFailed, name, error);
+    return FileFailure(FileFailure::Problem::readFailed, name, error);
   }
   return version;
 }

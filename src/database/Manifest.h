@@ -56,9 +56,9 @@ class VersionBuilder {
 };
 
 // The name of the file CURRENT names (such as "MANIFEST-000002"), without the folder.
-OrFailure<std::string> readCurrent(const std::string& folder);
+FileResult<std::string> readCurrent(const std::string& folder);
 
 // The version the MANIFEST of that name (folder and all) holds.
-OrFailure<DatabaseVersion> readManifest(const std::string& name);
+FileResult<DatabaseVersion> readManifest(const std::string& name);
 
 }  // namespace database

@@ -38,48 +38,48 @@ bool fitsAVarint32(std::size_t size) {
 
 }  // namespace
 
-OrFailure<std::string> writeRecord(const WorldDatabase& db, std::string_view key,
-                                   std::span<const std::uint8_t> value) {
+FileResult<std::string> writeRecord(const WorldDatabase& db, std::string_view key,
+                                    std::span<const std::uint8_t> value) {
   const std::string& folder = db.folder();
-  OrFailure<std::vector<std::string>> names = namesInDatabase(folder);
+  FileResult<std::vector<std::string>> names = namesInDatabase(folder);
   if (!names.ok()) {
     return names.failure();
   }
   // Read again now: a write made since the database was opened has its sequence number.
-  OrFailure<std::uint64_t> highest = highestSequenceIn(folder, db.version());
+  FileResult<std::uint64_t> highest = highestSequenceIn(folder, db.version());
   if (!highest.ok()) {
     return highest.failure();
   }
   const std::uint64_t number = newFileNumber(db, names.value());
   if (highest.value() >= kMaxSequence || number == std::numeric_limits<std::uint64_t>::max() ||
       !fitsAVarint32(key.size()) || !fitsAVarint32(value.size())) {
-    return FileOutcome::failure(FileOutcome::Problem::writeFailed, folder, platform::kNotADatabase);
+    return FileFailure(FileFailure::Problem::writeFailed, folder, platform::kNotADatabase);
   }
   const Bytes log = logFileHolding(batchPutting(highest.value() + 1, key, value));
   const std::string temporaryName = fileIn(folder, numberedName(number, ".dbtmp"));
   const std::string logName = fileIn(folder, numberedName(number, ".log"));
 
-  OrFailure<WorkingFile> temporary = WorkingFile::claim(temporaryName);
+  FileResult<WorkingFile> temporary = WorkingFile::claim(temporaryName);
   if (!temporary.ok()) {
     return temporary.failure();
   }
-  OrFailure<ByteStream> stream = temporary.value().create(db.fileFacts());
+  FileResult<ByteStream> stream = temporary.value().create(db.fileFacts());
   if (!stream.ok()) {
     return stream.failure();
   }
   stream.value().writeBytes(log);
   stream.value().syncToDisk();
-  if (FileOutcome written = stream.value().close(); !written.isOk()) {
-    return written;
+  if (FileOutcome written = stream.value().close(); !written.ok()) {
+    return written.failure();
   }
-  if (FileOutcome renamed = temporary.value().renameToFreeName(logName); !renamed.isOk()) {
-    return renamed;
+  if (FileOutcome renamed = temporary.value().renameToFreeName(logName); !renamed.ok()) {
+    return renamed.failure();
   }
   if (platform::Status synced = platform::syncFolder(folder); !synced.ok()) {
     // Not known to last: told as not written, so the log goes again. A log that cannot be
     // removed either holds the whole new record, which the database would read as written.
     (void)platform::removeFile(logName);
-    return FileOutcome::failure(FileOutcome::Problem::cannotSync, folder, synced.error());
+    return FileFailure(FileFailure::Problem::cannotSync, folder, synced.error());
   }
   return logName;
 }

@@ -30,8 +30,8 @@ std::optional<BlockHandle> handleFrom(ByteReader& reader) {
 
 }  // namespace
 
-OrFailure<Table> Table::open(std::string name) {
-  OrFailure<DatabaseFile> file = DatabaseFile::open(std::move(name));
+FileResult<Table> Table::open(std::string name) {
+  FileResult<DatabaseFile> file = DatabaseFile::open(std::move(name));
   if (!file.ok()) {
     return file.failure();
   }
@@ -39,7 +39,7 @@ OrFailure<Table> Table::open(std::string name) {
   if (table.size() < kFooterSize) {
     return table.failure(platform::kNotADatabase);
   }
-  OrFailure<Bytes> footer = table.read(table.size() - kFooterSize, kFooterSize);
+  FileResult<Bytes> footer = table.read(table.size() - kFooterSize, kFooterSize);
   if (!footer.ok()) {
     return footer.failure();
   }
@@ -52,7 +52,7 @@ OrFailure<Table> Table::open(std::string name) {
     return table.failure(platform::kNotADatabase);
   }
   Table opened(std::move(file.value()), Block(Bytes()));
-  OrFailure<Block> index = opened.readBlock(reader.rest());
+  FileResult<Block> index = opened.readBlock(reader.rest());
   if (!index.ok()) {
     return index.failure();
   }
@@ -60,14 +60,14 @@ OrFailure<Table> Table::open(std::string name) {
   return opened;
 }
 
-OrFailure<Block> Table::readBlock(ByteSpan handleBytes) const {
+FileResult<Block> Table::readBlock(ByteSpan handleBytes) const {
   ByteReader reader(handleBytes);
   const std::optional<BlockHandle> handle = handleFrom(reader);
   if (!handle || handle->size > kMaxBlockSize) {
     return failure(platform::kNotADatabase);
   }
   const std::size_t size = static_cast<std::size_t>(handle->size);
-  OrFailure<Bytes> stored = file_.read(handle->offset, size + kBlockTrailerSize);
+  FileResult<Bytes> stored = file_.read(handle->offset, size + kBlockTrailerSize);
   if (!stored.ok()) {
     return stored.failure();
   }
@@ -92,7 +92,7 @@ OrFailure<Block> Table::readBlock(ByteSpan handleBytes) const {
   return Block(std::move(unpacked.value()));
 }
 
-OrFailure<Entry> Table::entryAt(const Block& block) const {
+FileResult<Entry> Table::entryAt(const Block& block) const {
   const std::optional<ParsedKey> key = parseInternalKey(block.key());
   if (!key || key->type > kValueType) {
     return failure(platform::kNotADatabase);
@@ -102,7 +102,7 @@ OrFailure<Entry> Table::entryAt(const Block& block) const {
                key->type == kDeletionType};
 }
 
-OrFailure<std::optional<Entry>> Table::find(std::string_view key) const {
+FileResult<std::optional<Entry>> Table::find(std::string_view key) const {
   const Bytes target = seekKeyFor(key);
   index_.seek(target);
   if (!index_.valid()) {
@@ -111,7 +111,7 @@ OrFailure<std::optional<Entry>> Table::find(std::string_view key) const {
     }
     return std::optional<Entry>();  // every key of the table is before it
   }
-  OrFailure<Block> data = readBlock(index_.value());
+  FileResult<Block> data = readBlock(index_.value());
   if (!data.ok()) {
     return data.failure();
   }
@@ -123,7 +123,7 @@ OrFailure<std::optional<Entry>> Table::find(std::string_view key) const {
   if (!block.valid() || userKeyOf(block.key()) != key) {
     return std::optional<Entry>();
   }
-  OrFailure<Entry> entry = entryAt(block);
+  FileResult<Entry> entry = entryAt(block);
   if (!entry.ok()) {
     return entry.failure();
   }
@@ -134,7 +134,7 @@ FileOutcome Table::visitStartingWith(std::string_view prefix,
                                      const std::function<void(Entry)>& visit) const {
   const Bytes target = seekKeyFor(prefix);
   for (index_.seek(target); index_.valid(); index_.next()) {
-    OrFailure<Block> data = readBlock(index_.value());
+    FileResult<Block> data = readBlock(index_.value());
     if (!data.ok()) {
       return data.failure();
     }
@@ -143,11 +143,11 @@ FileOutcome Table::visitStartingWith(std::string_view prefix,
       const std::string_view key = userKeyOf(block.key());
       if (!startsWith(key, prefix)) {
         if (key > prefix) {
-          return FileOutcome::ok();  // past every key that starts with it
+          return FileOutcome();  // past every key that starts with it
         }
         continue;
       }
-      OrFailure<Entry> entry = entryAt(block);
+      FileResult<Entry> entry = entryAt(block);
       if (!entry.ok()) {
         return entry.failure();
       }
@@ -157,7 +157,7 @@ FileOutcome Table::visitStartingWith(std::string_view prefix,
       return failure(block.error());
     }
   }
-  return index_.error() != 0 ? failure(index_.error()) : FileOutcome::ok();
+  return index_.error() != 0 ? failure(index_.error()) : FileOutcome();
 }
 
 Bytes storedBlock(ByteSpan contents, std::uint8_t compressionByte) {

@@ -22,10 +22,10 @@ class Table {
   // Tables above this size of unpacked block are no tables of a world.
   static constexpr std::size_t kMaxBlockSize = std::size_t{64} << 20;
 
-  static OrFailure<Table> open(std::string name);
+  static FileResult<Table> open(std::string name);
 
   // The table's newest entry of key, if it has one.
-  OrFailure<std::optional<Entry>> find(std::string_view key) const;
+  FileResult<std::optional<Entry>> find(std::string_view key) const;
   // Hands visit every entry whose key starts with prefix, in the table's order (by key, then
   // newest first), one data block read at a time.
   FileOutcome visitStartingWith(std::string_view prefix,
@@ -37,10 +37,10 @@ class Table {
   Table(DatabaseFile file, Block index) : file_(std::move(file)), index_(std::move(index)) {}
 
   // The block that the handle at the start of handle's bytes points to, checked and unpacked.
-  OrFailure<Block> readBlock(ByteSpan handle) const;
+  FileResult<Block> readBlock(ByteSpan handle) const;
   // The entry the cursor of a data block is at.
-  OrFailure<Entry> entryAt(const Block& block) const;
-  FileOutcome failure(int error) const { return file_.failure(error); }
+  FileResult<Entry> entryAt(const Block& block) const;
+  FileFailure failure(int error) const { return file_.failure(error); }
 
   DatabaseFile file_;
   mutable Block index_;  // its cursor moves with every search

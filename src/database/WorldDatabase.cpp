@@ -79,12 +79,12 @@ std::vector<const TableFile*> tablesOverlapping(const DatabaseVersion& version,
 
 // A table of the database by its number: NNNNNN.ldb, or NNNNNN.sst where older LevelDB
 // named it so.
-OrFailure<Table> openTable(const std::string& folder, std::uint64_t number) {
-  OrFailure<Table> table = Table::open(fileIn(folder, numberedName(number, ".ldb")));
+FileResult<Table> openTable(const std::string& folder, std::uint64_t number) {
+  FileResult<Table> table = Table::open(fileIn(folder, numberedName(number, ".ldb")));
   if (table.ok() || table.failure().error != ENOENT) {
     return table;
   }
-  OrFailure<Table> older = Table::open(fileIn(folder, numberedName(number, ".sst")));
+  FileResult<Table> older = Table::open(fileIn(folder, numberedName(number, ".sst")));
   return older.ok() || older.failure().error != ENOENT ? std::move(older) : std::move(table);
 }
 
@@ -113,22 +113,22 @@ std::string fileIn(const std::string& folder, std::string_view name) {
   return folder + "/" + std::string(name);
 }
 
-OrFailure<WorldDatabase> WorldDatabase::open(const std::string& folder) {
-  OrFailure<std::string> manifest = readCurrent(folder);
+FileResult<WorldDatabase> WorldDatabase::open(const std::string& folder) {
+  FileResult<std::string> manifest = readCurrent(folder);
   if (!manifest.ok()) {
     return manifest.failure();
   }
   const std::string manifestName = fileIn(folder, manifest.value());
-  OrFailure<DatabaseVersion> version = readManifest(manifestName);
+  FileResult<DatabaseVersion> version = readManifest(manifestName);
   if (!version.ok()) {
     return version.failure();
   }
-  OrFailure<DatabaseFile> manifestFile = DatabaseFile::open(manifestName);
+  FileResult<DatabaseFile> manifestFile = DatabaseFile::open(manifestName);
   if (!manifestFile.ok()) {
     return manifestFile.failure();
   }
   WorldDatabase db(folder, std::move(version.value()), manifestFile.value().facts());
-  OrFailure<std::uint64_t> highest = highestSequenceIn(folder, db.version_);
+  FileResult<std::uint64_t> highest = highestSequenceIn(folder, db.version_);
   if (!highest.ok()) {
     return highest.failure();
   }
@@ -136,9 +136,9 @@ OrFailure<WorldDatabase> WorldDatabase::open(const std::string& folder) {
   return db;
 }
 
-OrFailure<std::optional<Record>> WorldDatabase::find(std::string_view key) const {
+FileResult<std::optional<Record>> WorldDatabase::find(std::string_view key) const {
   NewestEntries newest;
-  OrFailure<std::vector<Entry>> logged =
+  FileResult<std::vector<Entry>> logged =
       entriesInLiveLogs(folder_, version_, KeyFilter::exactly(key));
   if (!logged.ok()) {
     return logged.failure();
@@ -147,11 +147,11 @@ OrFailure<std::optional<Record>> WorldDatabase::find(std::string_view key) const
     newest.offer(std::move(entry));
   }
   for (const TableFile* file : tablesHolding(version_, key)) {
-    OrFailure<Table> table = openTable(folder_, file->number);
+    FileResult<Table> table = openTable(folder_, file->number);
     if (!table.ok()) {
       return table.failure();
     }
-    OrFailure<std::optional<Entry>> entry = table.value().find(key);
+    FileResult<std::optional<Entry>> entry = table.value().find(key);
     if (!entry.ok()) {
       return entry.failure();
     }
@@ -166,9 +166,9 @@ OrFailure<std::optional<Record>> WorldDatabase::find(std::string_view key) const
   return std::optional<Record>(recordOf(found->second));
 }
 
-OrFailure<std::vector<Record>> WorldDatabase::findWithPrefix(std::string_view prefix) const {
+FileResult<std::vector<Record>> WorldDatabase::findWithPrefix(std::string_view prefix) const {
   NewestEntries newest;
-  OrFailure<std::vector<Entry>> logged =
+  FileResult<std::vector<Entry>> logged =
       entriesInLiveLogs(folder_, version_, KeyFilter::startingWith(prefix));
   if (!logged.ok()) {
     return logged.failure();
@@ -177,14 +177,14 @@ OrFailure<std::vector<Record>> WorldDatabase::findWithPrefix(std::string_view pr
     newest.offer(std::move(entry));
   }
   for (const TableFile* file : tablesOverlapping(version_, prefix)) {
-    OrFailure<Table> table = openTable(folder_, file->number);
+    FileResult<Table> table = openTable(folder_, file->number);
     if (!table.ok()) {
       return table.failure();
     }
     FileOutcome visited = table.value().visitStartingWith(
         prefix, [&](Entry entry) { newest.offer(std::move(entry)); });
-    if (!visited.isOk()) {
-      return visited;
+    if (!visited.ok()) {
+      return visited.failure();
     }
   }
   std::vector<Record> records;

@@ -27,12 +27,12 @@ struct Record {
 class WorldDatabase {
  public:
   // Reads CURRENT, the MANIFEST and the live logs of the database in folder ("db").
-  static OrFailure<WorldDatabase> open(const std::string& folder);
+  static FileResult<WorldDatabase> open(const std::string& folder);
 
   // The newest live value of key, or none when the database has none (or a deletion is newer).
-  OrFailure<std::optional<Record>> find(std::string_view key) const;
+  FileResult<std::optional<Record>> find(std::string_view key) const;
   // Every key that starts with prefix with its newest live value, in key order.
-  OrFailure<std::vector<Record>> findWithPrefix(std::string_view prefix) const;
+  FileResult<std::vector<Record>> findWithPrefix(std::string_view prefix) const;
 
   const std::string& folder() const { return folder_; }
   // The highest sequence number of any write, in the MANIFEST and the live logs, when opened.
@@ -67,7 +67,7 @@ platform::Status lockDatabase(const std::string& folder);
 // Writes key = value as a new log, as LevelDB writes a put: the name of the log it made
 // (folder and all), or the failure, with nothing left behind. Open the database again to read
 // what it holds then.
-OrFailure<std::string> writeRecord(const WorldDatabase& db, std::string_view key,
-                                   std::span<const std::uint8_t> value);
+FileResult<std::string> writeRecord(const WorldDatabase& db, std::string_view key,
+                                    std::span<const std::uint8_t> value);
 
 }  // namespace database

@@ -4,7 +4,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
 
 #include "console/Console.h"
 #include "inventory/NameTable.h"
@@ -40,11 +39,13 @@ struct Choice {
 };
 
 // A cycle's choice, or the run's end after a refused answer.
-using CycleResult = std::variant<Choice, EditResult>;
+using CycleResult = platform::Result<Choice, EditResult>;
+// The cycles ran until the user was done, or a refused answer ended the run.
+using Cycles = platform::Result<void, EditResult>;
 
 // A refused answer ends the run without level.dat.copy; unchanged, unless that removal failed.
 EditResult refusedWith(const FileOutcome& removed) {
-  return removed.isOk() ? EditResult::unchanged() : EditResult::failed(removed);
+  return removed.ok() ? worldUnchanged() : EditResult(removed.failure());
 }
 
 // The slot refusal pauses before level.dat.copy goes; the others remove it first.
@@ -107,31 +108,30 @@ CycleResult askForChoice(Console& console, LoadedWorld& world, const NameTable& 
 }
 
 // Runs cycles until the user is done; a refused answer ends them with its result.
-std::optional<EditResult> runCycles(Console& console,
-                                    const std::function<std::optional<EditResult>()>& cycle) {
+Cycles runCycles(Console& console, const std::function<Cycles()>& cycle) {
   std::string doneAnswer = "No";
   while (doneAnswer != "yes") {
-    if (std::optional<EditResult> refused = cycle()) {
-      return refused;
+    if (Cycles answered = cycle(); !answered.ok()) {
+      return answered;
     }
     console.print("Are you done? Answer yes or no \n");
     doneAnswer = console.readWord();
     console.clearScreen();
   }
-  return std::nullopt;
+  return {};
 }
 
 // level.dat's inventory: the listing of the file as loaded, edits by slot byte.
 EditResult editLevelDat(Console& console, LoadedWorld& world, const NameTable& names) {
   PendingEdits edits;
-  std::optional<EditResult> refused = runCycles(console, [&]() -> std::optional<EditResult> {
+  Cycles cycles = runCycles(console, [&]() -> Cycles {
     listSlots(console, names);
     CycleResult answered =
         askForChoice(console, world, names, {kLowestSlotNumber, kHighestSlotNumber}, false);
-    if (EditResult* result = std::get_if<EditResult>(&answered)) {
-      return *result;
+    if (!answered.ok()) {
+      return answered.failure();
     }
-    const Choice& choice = std::get<Choice>(answered);
+    const Choice& choice = answered.value();
     const int slotByte = choice.slotNumber + kSlotNumberOffset;
     if (choice.id < NameTable::kFirstItemId) {
       edits.chooseBlock(slotByte, choice.id);
@@ -139,9 +139,9 @@ EditResult editLevelDat(Console& console, LoadedWorld& world, const NameTable& n
       edits.chooseItem(slotByte, choice.id);
     }
     edits.chooseCount(slotByte, choice.count);
-    return std::nullopt;
+    return {};
   });
-  return refused ? *refused : applyEdits(console, world, edits);
+  return cycles.ok() ? applyEdits(console, world, edits) : cycles.failure();
 }
 
 // The inventory of a player in the world's database: the listing of the record as found, edits
@@ -152,17 +152,17 @@ EditResult editDatabasePlayer(Console& console, LoadedWorld& world, const NameTa
   const SlotRange range{0, lastSlotOf(record)};
   const bool identifiers = takesIdentifiers(record);
   RecordEdits edits;
-  std::optional<EditResult> refused = runCycles(console, [&]() -> std::optional<EditResult> {
+  Cycles cycles = runCycles(console, [&]() -> Cycles {
     printRecordSlots(console, names, record);
     CycleResult answered = askForChoice(console, world, names, range, identifiers);
-    if (EditResult* result = std::get_if<EditResult>(&answered)) {
-      return *result;
+    if (!answered.ok()) {
+      return answered.failure();
     }
-    const Choice& choice = std::get<Choice>(answered);
+    const Choice& choice = answered.value();
     edits.choose(static_cast<std::uint8_t>(choice.slotNumber), choice.id, choice.count);
-    return std::nullopt;
+    return {};
   });
-  return refused ? *refused : applyRecordEdits(console, player, names, edits);
+  return cycles.ok() ? applyRecordEdits(console, player, names, edits) : cycles.failure();
 }
 
 }  // namespace

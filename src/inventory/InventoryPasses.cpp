@@ -59,7 +59,7 @@ struct Pass {
 
   bool changesAnything() const { return anyChosen(values) || anyChosen(variants); }
 
-  OrFailure<std::uint64_t> run(EditFiles& edit) const {
+  FileResult<std::uint64_t> run(EditFiles& edit) const {
     if (writes == Writes::ids) {
       return rewriteSelected(edit, input, output, values, tags::kId);
     }
@@ -80,10 +80,10 @@ std::array<Pass, 3> passesFor(const PendingEdits& edits) {
 }
 
 // Runs the passes; the number of values they replaced in all.
-OrFailure<std::uint64_t> runPasses(EditFiles& edit, const std::array<Pass, 3>& passes) {
+FileResult<std::uint64_t> runPasses(EditFiles& edit, const std::array<Pass, 3>& passes) {
   std::uint64_t substitutions = 0;
   for (const Pass& pass : passes) {
-    OrFailure<std::uint64_t> rewritten = pass.run(edit);
+    FileResult<std::uint64_t> rewritten = pass.run(edit);
     if (!rewritten.ok()) {
       return rewritten.failure();
     }
@@ -105,15 +105,15 @@ const std::string& finishedInventoryFile(const PendingEdits& edits) {
 }
 
 EditResult writeInventoryEdits(EditFiles& edit, const PendingEdits& edits) {
-  OrFailure<std::uint64_t> substitutions = runPasses(edit, passesFor(edits));
+  FileResult<std::uint64_t> substitutions = runPasses(edit, passesFor(edits));
   if (!substitutions.ok()) {
-    return EditResult::failed(substitutions.failure());
+    return substitutions.failure();
   }
   if (substitutions.value() == 0) {
-    return EditResult::unchanged();
+    return worldUnchanged();
   }
-  if (FileOutcome replaced = edit.replaceWorld(); !replaced.isOk()) {
-    return EditResult::failed(replaced);
+  if (FileOutcome replaced = edit.replaceWorld(); !replaced.ok()) {
+    return replaced.failure();
   }
-  return EditResult::replaced();
+  return worldReplaced();
 }

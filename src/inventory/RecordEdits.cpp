@@ -25,11 +25,11 @@ SlotEdit putItem(PlayerRecord& record, const NameTable& names, bool identifiers,
 
 SlotEdit applyChoice(PlayerRecord& record, const NameTable& names, bool identifiers,
                      std::uint8_t slot, const RecordChoice& choice) {
-  if (SlotEdit put = putItem(record, names, identifiers, slot, choice.id); put != SlotEdit::kDone) {
+  if (SlotEdit put = putItem(record, names, identifiers, slot, choice.id); !put.ok()) {
     return put;
   }
   if (choice.id == kNothing || choice.count == 0) {
-    return SlotEdit::kDone;
+    return {};
   }
   return record.setSlotCount(slot, static_cast<std::uint8_t>(choice.count));
 }
@@ -52,11 +52,10 @@ SlotEdit editRecord(PlayerRecord& record, const NameTable& names, const RecordEd
   PlayerRecord edited = record;
   const bool identifiers = takesIdentifiers(record);
   for (const auto& [slot, choice] : edits.choices) {
-    if (SlotEdit result = applyChoice(edited, names, identifiers, slot, choice);
-        result != SlotEdit::kDone) {
+    if (SlotEdit result = applyChoice(edited, names, identifiers, slot, choice); !result.ok()) {
       return result;
     }
   }
   record = std::move(edited);
-  return SlotEdit::kDone;
+  return {};
 }

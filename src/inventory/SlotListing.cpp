@@ -29,7 +29,7 @@ std::string_view nameFor(const NameTable& names, std::int64_t id) {
 }  // namespace
 
 SlotScan scanSlots() {
-  OrFailure<ByteStream> opened = ByteStream::openForReading(files::kWorld);
+  FileResult<ByteStream> opened = ByteStream::openForReading(files::kWorld);
   if (!opened.ok()) {
     return {{}, opened.failure()};
   }
@@ -47,7 +47,7 @@ SlotScan scanSlots(ByteStream& world) {
   matcher.searchOnly(kSlotTag);
   while (readPastTag(world, matcher)) {
     const std::optional<std::int64_t> value = readInteger(world, matcher);
-    if (!world.outcome().isOk()) {
+    if (!world.outcome().ok()) {
       break;  // the read failed inside the value: what there is of it is no entry
     }
     if (matcher.field() == kIdTag) {
@@ -80,7 +80,7 @@ void printSlots(Console& console, const NameTable& names, const std::vector<List
 void listSlots(Console& console, const NameTable& names) {
   const SlotScan scan = scanSlots();
   printSlots(console, names, scan.slots);
-  if (!scan.outcome.isOk()) {
+  if (!scan.outcome.ok()) {
     console.print(describe(scan.outcome));
   }
 }

@@ -20,20 +20,19 @@ void showDone(Console& console, bool inDatabase) {
   console.pressAnyKeyThenEnter("to continue");
 }
 
-std::string_view refusalFor(SlotEdit edit) {
-  switch (edit) {
-    case SlotEdit::kNoInventory:
+std::string_view refusalFor(SlotRefusal refusal) {
+  switch (refusal) {
+    case SlotRefusal::kNoInventory:
       return "The player's record has no inventory, so nothing was changed. \n";
-    case SlotEdit::kNoEntry:
+    case SlotRefusal::kNoEntry:
       return "The player's record has no entry for the chosen slots, so nothing was changed. \n";
-    case SlotEdit::kOtherKind:
+    case SlotRefusal::kOtherKind:
       return "The player's record names its items both by number and by name, so nothing was "
              "changed. \n";
-    case SlotEdit::kNoNamespace:
+    case SlotRefusal::kNoNamespace:
       return "The player's record has no name with a namespace for the new item's name, so "
              "nothing was changed. \n";
-    case SlotEdit::kBadIdentifier:
-    case SlotEdit::kDone:
+    case SlotRefusal::kBadIdentifier:
       break;
   }
   return kNotInThisVersion;
@@ -45,30 +44,30 @@ EditResult applyEdits(Console& console, LoadedWorld& world, const PendingEdits& 
   console.clearScreen();
   EditFiles edit(world, finishedInventoryFile(edits));
   EditResult written = writeInventoryEdits(edit, edits);
-  if (written.kind == EditResult::Kind::failed) {
-    return written;
+  if (!written.ok()) {
+    return written.failure();
   }
-  if (written.kind == EditResult::Kind::unchanged) {
+  if (!written.value().worldReplaced) {
     FileOutcome removed = edit.removeAll();
     console.print("level.dat has no entry for the chosen slots, so nothing was changed. \n");
     console.pressAnyKeyThenEnter("to continue");
-    return EditResult::unchanged(removed);
+    return worldUnchanged(removed);
   }
   showDone(console, false);
-  return EditResult::replaced(edit.removeAll(), edit.unsyncedFolder());
+  return worldReplaced(edit.removeAll(), edit.unsyncedFolder());
 }
 
 EditResult applyRecordEdits(Console& console, DatabasePlayer& player, const NameTable& names,
                             const RecordEdits& edits) {
   console.clearScreen();
-  if (SlotEdit edited = editRecord(player.record(), names, edits); edited != SlotEdit::kDone) {
-    console.print(refusalFor(edited));
+  if (SlotEdit edited = editRecord(player.record(), names, edits); !edited.ok()) {
+    console.print(refusalFor(edited.failure()));
     console.pressAnyKeyThenEnter("to continue");
-    return EditResult::unchanged();
+    return worldUnchanged();
   }
-  if (FileOutcome written = player.writeBack(); !written.isOk()) {
-    return EditResult::failed(written);
+  if (FileOutcome written = player.writeBack(); !written.ok()) {
+    return written.failure();
   }
   showDone(console, true);
-  return EditResult::replaced();
+  return worldReplaced();
 }

@@ -1,54 +1,81 @@
 #pragma once
 
 #include <cassert>
-#include <optional>
+#include <concepts>
 #include <utility>
+#include <variant>
 
-// What every call of the platform layer gives back: its value, or the error that kept it from
-// being made, never both. Error numbers are errno values on every system (the Windows form maps
-// its own codes onto them), and the tool's own below zero (Errors.h).
+// What every call that can fail gives back, in every layer: its value, or the failure that kept
+// it from being made, never both. The result must be looked at: dropping one is a compile
+// error in the tool's builds, and where a failure truly changes nothing the call says why in a
+// comment beside a cast to void.
+//
+// The failure is the layer's own: an error number from the platform layer, a file and what was
+// done to it from the world file engine, where a record's bytes stopped making sense, or the
+// exit status a run stops with.
 namespace platform {
 
-// A failed call's error number, for returning from a function that gives a Result.
+// A failed call's error number: an errno value on every system (the Windows form maps its own
+// codes onto them), or one of the tool's own, below zero (Errors.h).
 struct Error {
   int number;
 };
 
-template <class T>
+// Every failure is one, save an error number of 0, which no failed call reports.
+inline bool isAFailure(const Error& error) {
+  return error.number != 0;
+}
+template <class Failure>
+bool isAFailure(const Failure&) {
+  return true;
+}
+
+template <class T, class Failure = Error>
 class [[nodiscard]] Result {
  public:
-  Result(T value) : value_(std::move(value)) {}
-  Result(Error error) : error_(error.number) { assert(error_ != 0); }
+  Result(T value) : outcome_(std::in_place_index<0>, std::move(value)) {}
+  Result(Failure failure) : outcome_(std::in_place_index<1>, std::move(failure)) {
+    assert(isAFailure(this->failure()));
+  }
 
-  bool ok() const { return value_.has_value(); }
-  // The error number; 0 when the call succeeded.
-  int error() const { return error_; }
+  bool ok() const { return outcome_.index() == 0; }
   T& value() {
     assert(ok());
-    return *value_;
+    return *std::get_if<0>(&outcome_);
   }
   const T& value() const {
     assert(ok());
-    return *value_;
+    return *std::get_if<0>(&outcome_);
   }
+  const Failure& failure() const {
+    assert(!ok());
+    return *std::get_if<1>(&outcome_);
+  }
+  // A platform call's error number; 0 when the call succeeded.
+  int error() const requires std::same_as<Failure, Error> { return ok() ? 0 : failure().number; }
 
  private:
-  std::optional<T> value_;
-  int error_ = 0;
+  std::variant<T, Failure> outcome_;
 };
 
 // A call that gives nothing but whether it worked.
-template <>
-class [[nodiscard]] Result<void> {
+template <class Failure>
+class [[nodiscard]] Result<void, Failure> {
  public:
   Result() = default;
-  Result(Error error) : error_(error.number) { assert(error_ != 0); }
+  Result(Failure failure) : failure_(std::in_place_index<1>, std::move(failure)) {
+    assert(isAFailure(this->failure()));
+  }
 
-  bool ok() const { return error_ == 0; }
-  int error() const { return error_; }
+  bool ok() const { return failure_.index() == 0; }
+  const Failure& failure() const {
+    assert(!ok());
+    return *std::get_if<1>(&failure_);
+  }
+  int error() const requires std::same_as<Failure, Error> { return ok() ? 0 : failure().number; }
 
  private:
-  int error_ = 0;
+  std::variant<std::monostate, Failure> failure_;
 };
 
 using Status = Result<void>;

@@ -14,17 +14,15 @@ constexpr std::string_view kServerPlayers = "player_server_";
 PlayerCandidate candidateOf(database::Record found) {
   tagtree::Parsed parsed = tagtree::parse(found.value);
   if (!parsed.ok()) {
-    return {std::move(found.key), std::move(found.value), std::nullopt,
-            tagtree::describe(parsed.failure())};
+    return {std::move(found.key), std::move(found.value), parsed.failure()};
   }
-  return {
-      std::move(found.key), std::move(found.value), PlayerRecord(std::move(parsed.value())), {}};
+  return {std::move(found.key), std::move(found.value), PlayerRecord(std::move(parsed.value()))};
 }
 
 }  // namespace
 
-OrFailure<std::vector<PlayerCandidate>> findPlayers(const database::WorldDatabase& database) {
-  OrFailure<std::optional<database::Record>> local = database.find(kLocalPlayer);
+FileResult<std::vector<PlayerCandidate>> findPlayers(const database::WorldDatabase& database) {
+  FileResult<std::optional<database::Record>> local = database.find(kLocalPlayer);
   if (!local.ok()) {
     return local.failure();
   }
@@ -33,7 +31,7 @@ OrFailure<std::vector<PlayerCandidate>> findPlayers(const database::WorldDatabas
     players.push_back(candidateOf(std::move(*local.value())));
     return players;
   }
-  OrFailure<std::vector<database::Record>> servers = database.findWithPrefix(kServerPlayers);
+  FileResult<std::vector<database::Record>> servers = database.findWithPrefix(kServerPlayers);
   if (!servers.ok()) {
     return servers.failure();
   }
@@ -48,14 +46,14 @@ DatabasePlayer::DatabasePlayer(const database::WorldDatabase& database, PlayerCa
     : database_(database),
       key_(std::move(found.key)),
       found_(std::move(found.value)),
-      record_(std::move(*found.record)),
+      record_(std::move(found.record.value())),
       facts_(facts) {}
 
 FileOutcome DatabasePlayer::writeBack() {
-  if (FileOutcome kept = keepRecordAsFound(found_, facts_); !kept.isOk()) {
-    return kept;
+  if (FileOutcome kept = keepRecordAsFound(found_, facts_); !kept.ok()) {
+    return kept.failure();
   }
   const std::vector<std::uint8_t> bytes = record_.bytes();
-  OrFailure<std::string> written = database::writeRecord(database_, key_, bytes);
-  return written.ok() ? FileOutcome::ok() : written.failure();
+  FileResult<std::string> written = database::writeRecord(database_, key_, bytes);
+  return written.ok() ? FileOutcome() : written.failure();
 }

@@ -25,14 +25,13 @@ inline constexpr std::string_view kCopyTheFolderBack =
 struct PlayerCandidate {
   std::string key;
   std::vector<std::uint8_t> value;
-  std::optional<PlayerRecord> record;  // none when the value is no tag file
-  std::string whyNotRead;  // then: why, such as "the record ends inside a tag at byte 57"
+  platform::Result<PlayerRecord, tagtree::ParseFailure> record;  // or why the value is no tag file
 };
 
 // The players a world's database holds that this tool can edit: "~local_player" alone when it
 // is there (the player of the device that saved the world), else every "player_server_" one in
 // key order. Empty when the database holds no player at all.
-OrFailure<std::vector<PlayerCandidate>> findPlayers(const database::WorldDatabase& database);
+FileResult<std::vector<PlayerCandidate>> findPlayers(const database::WorldDatabase& database);
 
 // The chosen player of a world that keeps its players in its database: the record as found and
 // as the editors change it, and how it goes back into the database.

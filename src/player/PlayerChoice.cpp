@@ -23,17 +23,17 @@ void printCandidate(Console& console, std::size_t number, const PlayerCandidate&
   console.print(" ==> ");
   console.print(printable(player.key));
   console.print(", ");
-  if (!player.record) {
+  if (!player.record.ok()) {
     console.print("a record this tool can't read \n");
     return;
   }
-  if (std::optional<float> health = player.record->health()) {
+  if (std::optional<float> health = player.record.value().health()) {
     console.printHearts(*health / 2.0f);
     console.print(" Hearts, ");
   } else {
     console.print("health not found, ");
   }
-  console.print(gameModeWords(player.record->playerGameMode()));
+  console.print(gameModeWords(player.record.value().playerGameMode()));
   console.print(" \n");
 }
 

@@ -252,7 +252,7 @@ void insertEntry(List& inventory, std::uint8_t slot, const NewItem& item) {
 SlotEdit putItem(Compound& root, std::uint8_t slot, const NewItem& item) {
   List* inventory = entryList(root);
   if (inventory == nullptr) {
-    return SlotEdit::kNoInventory;
+    return SlotRefusal::kNoInventory;
   }
   Compound* entry = entryOfSlot(*inventory, slot);
   ItemKind kind = entry ? kindOf(*entry) : ItemKind::kUnknown;
@@ -260,14 +260,14 @@ SlotEdit putItem(Compound& root, std::uint8_t slot, const NewItem& item) {
     kind = kindOf(*inventory);
   }
   if (kind != ItemKind::kUnknown && kind != item.kind) {
-    return SlotEdit::kOtherKind;
+    return SlotRefusal::kOtherKind;
   }
   if (entry != nullptr) {
     changeItem(*entry, item);
   } else {
     insertEntry(*inventory, slot, item);
   }
-  return SlotEdit::kDone;
+  return {};
 }
 
 }  // namespace
@@ -348,14 +348,14 @@ std::vector<RecordSlot> PlayerRecord::inventory() const {
 SlotEdit PlayerRecord::setSlotCount(std::uint8_t slot, std::uint8_t count) {
   List* inventory = entryList(tree_.root);
   if (inventory == nullptr) {
-    return SlotEdit::kNoInventory;
+    return SlotRefusal::kNoInventory;
   }
   Compound* entry = entryOfSlot(*inventory, slot);
   if (entry == nullptr) {
-    return SlotEdit::kNoEntry;
+    return SlotRefusal::kNoEntry;
   }
   setOrAdd(*entry, "Count", Tag(static_cast<std::int8_t>(count)));
-  return SlotEdit::kDone;
+  return {};
 }
 
 SlotEdit PlayerRecord::setSlotItemId(std::uint8_t slot, std::int16_t id) {
@@ -364,15 +364,15 @@ SlotEdit PlayerRecord::setSlotItemId(std::uint8_t slot, std::int16_t id) {
 
 SlotEdit PlayerRecord::setSlotItemName(std::uint8_t slot, std::string_view identifier) {
   if (identifier.empty() || identifier.find(':') != std::string_view::npos) {
-    return SlotEdit::kBadIdentifier;
+    return SlotRefusal::kBadIdentifier;
   }
   const std::optional<std::string> nameSpace = recordNamespace();
   if (!nameSpace) {
-    return SlotEdit::kNoNamespace;
+    return SlotRefusal::kNoNamespace;
   }
   std::string name = *nameSpace + ":" + std::string(identifier);
   if (name.size() > kLongestText) {
-    return SlotEdit::kBadIdentifier;
+    return SlotRefusal::kBadIdentifier;
   }
   return putItem(tree_.root, slot, {ItemKind::kNamed, "Name", Tag(std::move(name))});
 }
@@ -380,11 +380,11 @@ SlotEdit PlayerRecord::setSlotItemName(std::uint8_t slot, std::string_view ident
 SlotEdit PlayerRecord::emptySlot(std::uint8_t slot) {
   List* inventory = entryList(tree_.root);
   if (inventory == nullptr) {
-    return SlotEdit::kNoInventory;
+    return SlotRefusal::kNoInventory;
   }
   Compound* entry = entryOfSlot(*inventory, slot);
   if (entry == nullptr) {
-    return SlotEdit::kDone;
+    return {};
   }
   setOrAdd(*entry, "Count", Tag(std::int8_t{0}));
   if (std::int16_t* damage = entry->findAs<std::int16_t>("Damage")) {
@@ -397,7 +397,7 @@ SlotEdit PlayerRecord::emptySlot(std::uint8_t slot) {
     *id = 0;
   }
   removeItemCompounds(*entry);
-  return SlotEdit::kDone;
+  return {};
 }
 
 std::optional<PlayerRecord::ItemNaming> PlayerRecord::itemNaming() const {

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/Result.h"
 #include "record/TagTree.h"
 
 // An entry of the player's inventory as the tool shows it.
@@ -19,15 +20,18 @@ struct RecordSlot {
   bool operator==(const RecordSlot&) const = default;
 };
 
-// How an edit of an inventory slot went.
-enum class SlotEdit {
-  kDone,           // the slot now holds what was asked (it may have held it already)
+// Why an edit of an inventory slot could not be made.
+enum class SlotRefusal {
   kNoEntry,        // a count for a slot that has no entry
   kNoInventory,    // the record has no "Inventory" list of compounds
   kOtherKind,      // a numeric id in a record of names, or a name in a record of numeric ids
   kNoNamespace,    // none of the record's names has a namespace to give a new name
   kBadIdentifier,  // an identifier that is empty, holds a colon, or is too long to store
 };
+
+// How an edit of an inventory slot went: the slot now holds what was asked (it may have held it
+// already), or why not.
+using SlotEdit = platform::Result<void, SlotRefusal>;
 
 // The player as today's worlds keep them in their database: one record, a tag tree, of which
 // the tool shows and edits the health, the game mode and the inventory. Every edit changes only

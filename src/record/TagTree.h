@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -12,6 +11,8 @@
 #include <utility>
 #include <variant>
 #include <vector>
+
+#include "platform/Result.h"
 
 // A whole little-endian tag file in memory, as the world's database keeps its records: an
 // unnamed root compound of named tags (a type byte, the name's length in 2 bytes, the name, the
@@ -230,29 +231,8 @@ struct ParseFailure {
 // One line for the user, such as "the record ends inside a tag at byte 57".
 std::string describe(const ParseFailure& failure);
 
-// The tree, or why the bytes are not one: never both.
-class Parsed {
- public:
-  Parsed(Tree tree) : result_(std::move(tree)) {}
-  Parsed(ParseFailure failure) : result_(failure) {}
-
-  bool ok() const { return std::holds_alternative<Tree>(result_); }
-  Tree& value() {
-    assert(ok());
-    return *std::get_if<Tree>(&result_);
-  }
-  const Tree& value() const {
-    assert(ok());
-    return *std::get_if<Tree>(&result_);
-  }
-  const ParseFailure& failure() const {
-    assert(!ok());
-    return *std::get_if<ParseFailure>(&result_);
-  }
-
- private:
-  std::variant<Tree, ParseFailure> result_;
-};
+// The tree, or why the bytes are not one.
+using Parsed = platform::Result<Tree, ParseFailure>;
 
 // Reads a whole tag file. Every length is checked against the bytes that remain before anything
 // is stored, so garbage of any kind gives a failure, and memory stays in proportion to the

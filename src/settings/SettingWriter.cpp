@@ -5,16 +5,16 @@
 
 EditResult writeSetting(EditFiles& edit, const std::string& workingFile, const TagField& field,
                         int value) {
-  OrFailure<std::uint64_t> rewritten =
+  FileResult<std::uint64_t> rewritten =
       rewriteAfterTag(edit, files::kWorld, workingFile, field, value);
   if (!rewritten.ok()) {
-    return EditResult::failed(rewritten.failure());
+    return rewritten.failure();
   }
   if (rewritten.value() == 0) {
-    return EditResult::unchanged(edit.removeAll());
+    return worldUnchanged(edit.removeAll());
   }
-  if (FileOutcome replaced = edit.replaceWorld(); !replaced.isOk()) {
-    return EditResult::failed(replaced);
+  if (FileOutcome replaced = edit.replaceWorld(); !replaced.ok()) {
+    return replaced.failure();
   }
-  return EditResult::replaced();
+  return worldReplaced();
 }

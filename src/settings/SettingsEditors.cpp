@@ -23,7 +23,7 @@ void refuse(Console& console, std::string_view message) {
 EditResult writeAndTell(Console& console, EditFiles& edit, const std::string& workingFile,
                         const TagField& field, int value) {
   EditResult written = writeSetting(edit, workingFile, field, value);
-  if (written.kind == EditResult::Kind::unchanged) {
+  if (leftTheWorldUnchanged(written)) {
     refuse(console,
            "level.dat has no " + std::string(field.name) + " value, so nothing was changed. \n");
   }
@@ -34,41 +34,41 @@ EditResult writeAndTell(Console& console, EditFiles& edit, const std::string& wo
 EditResult writeRecordHealth(Console& console, DatabasePlayer& player, int halfHearts) {
   if (!player.record().setHealth(static_cast<float>(halfHearts))) {
     refuse(console, "The player's record has no health value, so nothing was changed. \n");
-    return EditResult::unchanged();
+    return worldUnchanged();
   }
-  if (FileOutcome written = player.writeBack(); !written.isOk()) {
-    return EditResult::failed(written);
+  if (FileOutcome written = player.writeBack(); !written.ok()) {
+    return written.failure();
   }
-  return EditResult::replaced();
+  return worldReplaced();
 }
 
 // The player's own game mode, where it has one (0 or 1; 5 follows level.dat), then level.dat's:
 // the record goes first, and level.dat is replaced only once its new world is whole.
 EditResult writeBothModes(Console& console, EditFiles& edit, DatabasePlayer& player, int mode) {
-  OrFailure<std::uint64_t> rewritten =
+  FileResult<std::uint64_t> rewritten =
       rewriteAfterTag(edit, files::kWorld, files::kGameTypeEdit, tags::kGameType, mode);
   if (!rewritten.ok()) {
-    return EditResult::failed(rewritten.failure());
+    return rewritten.failure();
   }
   const bool recordChanges = player.record().setPlayerGameMode(mode);
   if (rewritten.value() == 0 && !recordChanges) {
     FileOutcome removed = edit.removeAll();
     refuse(console, "level.dat has no GameType value, so nothing was changed. \n");
-    return EditResult::unchanged(removed);
+    return worldUnchanged(removed);
   }
   if (recordChanges) {
-    if (FileOutcome written = player.writeBack(); !written.isOk()) {
+    if (FileOutcome written = player.writeBack(); !written.ok()) {
       // The record's failure is the one told; the edit's files go with it either way.
       (void)edit.removeAll();
-      return EditResult::failed(written);
+      return written.failure();
     }
   }
   if (rewritten.value() > 0) {
-    if (FileOutcome replaced = edit.replaceWorld(); !replaced.isOk()) {
-      return recordChanges ? EditResult::replaced(replaced) : EditResult::failed(replaced);
+    if (FileOutcome replaced = edit.replaceWorld(); !replaced.ok()) {
+      return recordChanges ? worldReplaced(replaced) : EditResult(replaced.failure());
     }
   }
-  return EditResult::replaced();
+  return worldReplaced();
 }
 
 void showHealthDone(Console& console, bool inDatabase) {
@@ -98,27 +98,27 @@ EditResult editHealth(Console& console, LoadedWorld& world, DatabasePlayer* play
   int halfHearts = console.readNumber();
   if (halfHearts > kMaxHalfHearts) {
     refuse(console, "That is too many half hearts! Max is 255! \n");
-    return EditResult::unchanged();
+    return worldUnchanged();
   }
   if (halfHearts < 0) {
     refuse(console, "You can't have less than 0 half hearts! \n");
-    return EditResult::unchanged();
+    return worldUnchanged();
   }
 
   if (player) {
     EditResult written = writeRecordHealth(console, *player, halfHearts);
-    if (written.kind == EditResult::Kind::replaced) {
+    if (replacedTheWorld(written)) {
       showHealthDone(console, true);
     }
     return written;
   }
   EditFiles edit(world, files::kHealthEdit);
   EditResult written = writeAndTell(console, edit, files::kHealthEdit, tags::kHealth, halfHearts);
-  if (written.kind != EditResult::Kind::replaced) {
+  if (!replacedTheWorld(written)) {
     return written;
   }
   showHealthDone(console, false);
-  return EditResult::replaced(edit.remove(files::kHealthEdit), edit.unsyncedFolder());
+  return worldReplaced(edit.remove(files::kHealthEdit), edit.unsyncedFolder());
 }
 
 EditResult editGameMode(Console& console, LoadedWorld& world, DatabasePlayer* player) {
@@ -129,7 +129,7 @@ EditResult editGameMode(Console& console, LoadedWorld& world, DatabasePlayer* pl
   if (answer != "creative" && answer != "survival") {
     console.print("That is not creative or survival, so nothing was changed. \n");
     console.pressAnyKeyThenEnter("to continue");
-    return EditResult::unchanged();
+    return worldUnchanged();
   }
   const int mode = answer == "creative" ? 1 : 0;
 
@@ -137,13 +137,13 @@ EditResult editGameMode(Console& console, LoadedWorld& world, DatabasePlayer* pl
   EditResult written =
       player ? writeBothModes(console, edit, *player, mode)
              : writeAndTell(console, edit, files::kGameTypeEdit, tags::kGameType, mode);
-  if (written.kind != EditResult::Kind::replaced) {
+  if (!replacedTheWorld(written)) {
     return written;
   }
   // A player's own game mode already written stands even where level.dat could not be
   // replaced after it: that failure is the one to tell.
   FileOutcome removed = edit.remove(files::kGameTypeEdit);
-  const FileOutcome later = written.failure.isOk() ? removed : written.failure;
+  const FileOutcome later = written.value().later.ok() ? removed : written.value().later;
   console.clearScreen();
   console.print(
       "DONE! \n"
@@ -157,5 +157,5 @@ EditResult editGameMode(Console& console, LoadedWorld& world, DatabasePlayer* pl
     console.print(kCopyTheFolderBack);
   }
   console.pressAnyKeyThenEnter("to continue");
-  return EditResult::replaced(later, edit.unsyncedFolder());
+  return worldReplaced(later, edit.unsyncedFolder());
 }

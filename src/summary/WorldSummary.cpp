@@ -150,14 +150,14 @@ WorldSummary scanSummary(ByteStream& world) {
   return summary;
 }
 
-OrFailure<WorldSummary> scanSummary() {
-  OrFailure<ByteStream> opened = ByteStream::openForReading(files::kWorld);
+FileResult<WorldSummary> scanSummary() {
+  FileResult<ByteStream> opened = ByteStream::openForReading(files::kWorld);
   if (!opened.ok()) {
     return opened.failure();
   }
   WorldSummary summary = scanSummary(opened.value());
-  if (FileOutcome read = opened.value().close(); !read.isOk()) {
-    return read;
+  if (FileOutcome read = opened.value().close(); !read.ok()) {
+    return read.failure();
   }
   return summary;
 }

@@ -41,7 +41,7 @@ WorldSummary scanSummary(ByteStream& world);
 
 // The summary of level.dat. A file that can't be opened, or read as far as the summary needs,
 // gives why.
-OrFailure<WorldSummary> scanSummary();
+FileResult<WorldSummary> scanSummary();
 
 // warning, when not empty, is a line of its own right after the summary's first.
 void printSummary(Console& console, const WorldSummary& summary, std::uint64_t worldSize,

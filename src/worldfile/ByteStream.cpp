@@ -17,10 +17,10 @@ std::uint8_t* newAlignedBuffer() {
 
 }  // namespace
 
-OrFailure<ByteStream> ByteStream::openForReading(const std::string& name) {
+FileResult<ByteStream> ByteStream::openForReading(const std::string& name) {
   platform::Result<platform::FileHandle> opened = platform::openForReading(name);
   if (!opened.ok()) {
-    return FileOutcome::failure(FileOutcome::Problem::cannotOpen, name, opened.error());
+    return FileFailure(FileFailure::Problem::cannotOpen, name, opened.error());
   }
   return ByteStream(opened.value(), name, Mode::read);
 }
@@ -73,6 +73,8 @@ ByteStream::ByteStream(ByteStream&& other) noexcept
 ByteStream& ByteStream::operator=(ByteStream&& other) noexcept {
   if (this != &other) {
     assert(mode_ == Mode::read || !isOpen());
+    // Only a stream that reads can still be open here (a writer is closed by its owner, who
+    // reads how it went): its close loses nothing.
     (void)closeFile();
     file_ = std::exchange(other.file_, platform::kNoFile);
     name_ = std::move(other.name_);
@@ -97,7 +99,7 @@ void ByteStream::AlignedDelete::operator()(std::uint8_t* buffer) const {
 
 ByteStream::~ByteStream() {
   assert(mode_ == Mode::read || !isOpen());
-  (void)closeFile();
+  (void)closeFile();  // as in the move above: only a reader is still open, and loses nothing
 }
 
 void ByteStream::recordFailure(int error) {
@@ -197,13 +199,13 @@ void ByteStream::syncToDisk() {
 
 FileOutcome ByteStream::outcome() const {
   if (error_ == 0) {
-    return FileOutcome::ok();
+    return FileOutcome();
   }
   if (syncFailed_) {
-    return FileOutcome::failure(FileOutcome::Problem::cannotSync, name_, error_);
+    return FileFailure(FileFailure::Problem::cannotSync, name_, error_);
   }
-  return FileOutcome::failure(
-      mode_ == Mode::read ? FileOutcome::Problem::readFailed : FileOutcome::Problem::writeFailed,
+  return FileFailure(
+      mode_ == Mode::read ? FileFailure::Problem::readFailed : FileFailure::Problem::writeFailed,
       name_, error_);
 }
 
@@ -217,7 +219,7 @@ bool ByteStream::isOpen() const {
 
 FileOutcome ByteStream::closeFile() {
   if (!isOpen()) {
-    return FileOutcome::ok();
+    return FileOutcome();
   }
   if (mode_ == Mode::write) {
     flushBuffer();

@@ -26,7 +26,7 @@ class ByteStream {
   static constexpr std::size_t kBufferSize = 1 << 16;
 
   // The stream, or why the file could not be opened.
-  static OrFailure<ByteStream> openForReading(const std::string& name);
+  static FileResult<ByteStream> openForReading(const std::string& name);
   // Writes into a file just created for it, which it closes.
   static ByteStream writingTo(platform::FileHandle file, std::string name);
   // Reads bytes, which must outlive the stream; name is what its outcome calls it.
@@ -109,11 +109,11 @@ class ByteStream {
   void wroteElsewhere(std::uint64_t count);
 
   // Whether everything so far went well: the first failed call and its reason if not.
-  [[nodiscard]] FileOutcome outcome() const;
+  FileOutcome outcome() const;
 
   // Closes the file. Not ok when anything about the stream failed, the close included: the
   // first failed call and the system's reason for it.
-  [[nodiscard]] FileOutcome close();
+  FileOutcome close();
 
   // For calls the stream has no form for, such as copies in the kernel.
   platform::FileHandle handle() const { return file_; }
@@ -154,3 +154,18 @@ class ByteStream {
   bool inMemory_ = false;
   std::vector<std::uint8_t>* memoryOut_ = nullptr;  // writing in memory: where the bytes go
 };
+
+// What a pass from in into out gives: value, unless either stream failed. The input's failure is
+// the one told when both did: a read that fails ends the pass, and what it wrote then is cut short.
+inline FileOutcome outcomeOfPass(const ByteStream& in, const ByteStream& out) {
+  FileOutcome read = in.outcome();
+  return read.ok() ? out.outcome() : read;
+}
+
+template <class T>
+FileResult<T> resultOfPass(const ByteStream& in, const ByteStream& out, T value) {
+  if (FileOutcome passed = outcomeOfPass(in, out); !passed.ok()) {
+    return passed.failure();
+  }
+  return value;
+}

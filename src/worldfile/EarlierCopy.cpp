@@ -16,7 +16,7 @@ using KeptNumber = std::optional<std::string>;
 
 // Whether the two open files hold other bytes: files of other sizes do, else they are read a
 // buffer at a time.
-OrFailure<bool> differ(ByteStream& a, ByteStream& b, std::uint64_t sizeA, std::uint64_t sizeB) {
+FileResult<bool> differ(ByteStream& a, ByteStream& b, std::uint64_t sizeA, std::uint64_t sizeB) {
   if (sizeA != sizeB) {
     return true;
   }
@@ -35,49 +35,49 @@ OrFailure<bool> differ(ByteStream& a, ByteStream& b, std::uint64_t sizeA, std::u
   }
   FileOutcome readA = a.close();
   FileOutcome readB = b.close();
-  if (!readA.isOk()) {
-    return readA;
+  if (!readA.ok()) {
+    return readA.failure();
   }
-  if (!readB.isOk()) {
-    return readB;
+  if (!readB.ok()) {
+    return readB.failure();
   }
   return different;
 }
 
-OrFailure<std::uint64_t> sizeOf(ByteStream& stream) {
+FileResult<std::uint64_t> sizeOf(ByteStream& stream) {
   platform::Result<platform::FileFacts> facts = platform::readFacts(stream.handle());
   if (!facts.ok()) {
-    return FileOutcome::failure(FileOutcome::Problem::readFailed, stream.name(), facts.error());
+    return FileFailure(FileFailure::Problem::readFailed, stream.name(), facts.error());
   }
   return facts.value().size;
 }
 
 // Whether the start copy holds another world than level.dat; nothing when one of them is not
 // a plain file to compare, or level.dat can't be opened.
-OrFailure<std::optional<bool>> copyHoldsAnotherWorld() {
+FileResult<std::optional<bool>> copyHoldsAnotherWorld() {
   platform::Result<platform::FileKind> world = platform::kindOf(files::kWorld);
   platform::Result<platform::FileKind> copy = platform::kindOfName(files::kStartCopy);
   if (!world.ok() || world.value() != platform::FileKind::regular || !copy.ok() ||
       copy.value() != platform::FileKind::regular) {
     return std::optional<bool>();
   }
-  OrFailure<ByteStream> worldStream = ByteStream::openForReading(files::kWorld);
+  FileResult<ByteStream> worldStream = ByteStream::openForReading(files::kWorld);
   if (!worldStream.ok()) {
     return std::optional<bool>();
   }
-  OrFailure<ByteStream> copyStream = ByteStream::openForReading(files::kStartCopy);
+  FileResult<ByteStream> copyStream = ByteStream::openForReading(files::kStartCopy);
   if (!copyStream.ok()) {
     return copyStream.failure();
   }
-  OrFailure<std::uint64_t> worldSize = sizeOf(worldStream.value());
-  OrFailure<std::uint64_t> copySize = sizeOf(copyStream.value());
+  FileResult<std::uint64_t> worldSize = sizeOf(worldStream.value());
+  FileResult<std::uint64_t> copySize = sizeOf(copyStream.value());
   if (!copySize.ok()) {
     return copySize.failure();
   }
   if (!worldSize.ok() || copySize.value() == 0) {
     return std::optional<bool>();
   }
-  OrFailure<bool> different =
+  FileResult<bool> different =
       differ(copyStream.value(), worldStream.value(), copySize.value(), worldSize.value());
   if (!different.ok()) {
     return different.failure();
@@ -87,27 +87,26 @@ OrFailure<std::optional<bool>> copyHoldsAnotherWorld() {
 
 }  // namespace
 
-OrFailure<KeptNumber> keepEarlierStartCopy() {
-  OrFailure<std::optional<bool>> another = copyHoldsAnotherWorld();
+FileResult<KeptNumber> keepEarlierStartCopy() {
+  FileResult<std::optional<bool>> another = copyHoldsAnotherWorld();
   if (!another.ok()) {
     return another.failure();
   }
   if (!another.value().value_or(false)) {
     return KeptNumber();
   }
-  OrFailure<std::string> number = numbered::nextNumber(files::kStartCopy);
+  FileResult<std::string> number = numbered::nextNumber(files::kStartCopy);
   if (!number.ok()) {
     return number.failure();
   }
   const std::string kept = files::kStartCopy + "." + number.value();
   if (platform::Status renamed = platform::renameToFreeName(files::kStartCopy, kept);
       !renamed.ok()) {
-    return FileOutcome::failure(FileOutcome::Problem::cannotRename, files::kStartCopy,
-                                renamed.error());
+    return FileFailure(FileFailure::Problem::cannotRename, files::kStartCopy, renamed.error());
   }
   // The start copy is about to take the name: the rename must be on the disk first.
   if (platform::Status synced = platform::syncFolder("."); !synced.ok()) {
-    return FileOutcome::failure(FileOutcome::Problem::cannotSync, "this folder", synced.error());
+    return FileFailure(FileFailure::Problem::cannotSync, "this folder", synced.error());
   }
   return KeptNumber(number.value());
 }

@@ -14,4 +14,4 @@
 // level.dat is not a plain file that can be read: the start copy then tells why. Gives N, in
 // decimal, when it renamed one; a copy it can't read, or a folder it can't list, is a failure,
 // so that nothing is ever made over an earlier world it could not make sure of.
-OrFailure<std::optional<std::string>> keepEarlierStartCopy();
+FileResult<std::optional<std::string>> keepEarlierStartCopy();

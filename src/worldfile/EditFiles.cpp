@@ -9,21 +9,23 @@
 
 namespace {
 
-// Closes both streams of a pass; the input's failure is the one to tell when both failed.
-FileOutcome closeBoth(ByteStream& in, ByteStream& out) {
+// Closes both streams of a pass; the pass's own failure is the one to tell, then the input's.
+FileOutcome closeBoth(ByteStream& in, ByteStream& out, const FileOutcome& passed) {
   FileOutcome input = in.close();
   FileOutcome output = out.close();
-  return input.isOk() ? output : input;
+  if (!passed.ok()) {
+    return passed;
+  }
+  return input.ok() ? output : input;
 }
 
 // The body of a pass that changes nothing: the whole input, copied.
-void copyAll(ByteStream& in, ByteStream& out) {
+FileOutcome copyAll(ByteStream& in, ByteStream& out) {
   platform::Result<platform::FileFacts> facts = platform::readFacts(in.handle());
   if (!facts.ok()) {
-    in.failWith(facts.error());
-    return;
+    return FileFailure(FileFailure::Problem::readFailed, in.name(), facts.error());
   }
-  copyWholeFile(in, out, facts.value().size);
+  return outcomeOf(copyWholeFile(in, out, facts.value().size));
 }
 
 }  // namespace
@@ -36,12 +38,12 @@ std::list<WorkingFile>::iterator EditFiles::find(const std::string& name) {
                       [&](const WorkingFile& file) { return file.name() == name; });
 }
 
-OrFailure<WorkingFile*> EditFiles::fileNamed(const std::string& name) {
+FileResult<WorkingFile*> EditFiles::fileNamed(const std::string& name) {
   auto known = find(name);
   if (known != files_.end()) {
     return &*known;
   }
-  OrFailure<WorkingFile> claimed = WorkingFile::claim(name);
+  FileResult<WorkingFile> claimed = WorkingFile::claim(name);
   if (!claimed.ok()) {
     return claimed.failure();
   }
@@ -58,26 +60,26 @@ FileOutcome EditFiles::runPass(const std::string& input, const std::string& outp
 // and synced before it is closed.
 FileOutcome EditFiles::runPassInto(const std::string& input, const std::string& output,
                                    const PassBody& body, bool sync) {
-  OrFailure<ByteStream> in = ByteStream::openForReading(input);
+  FileResult<ByteStream> in = ByteStream::openForReading(input);
   if (!in.ok()) {
     return in.failure();
   }
-  OrFailure<WorkingFile*> file = fileNamed(output);
+  FileResult<WorkingFile*> file = fileNamed(output);
   if (!file.ok()) {
     return file.failure();
   }
-  OrFailure<ByteStream> out = file.value()->create(world_.facts());
+  FileResult<ByteStream> out = file.value()->create(world_.facts());
   if (!out.ok()) {
     return out.failure();
   }
   if (sync) {
     out.value().startWritebackAsWritten();
   }
-  body(in.value(), out.value());
+  FileOutcome passed = body(in.value(), out.value());
   if (sync) {
     out.value().syncToDisk();
   }
-  return closeBoth(in.value(), out.value());
+  return closeBoth(in.value(), out.value(), passed);
 }
 
 FileOutcome EditFiles::copyPass(const std::string& input, const std::string& output) {
@@ -92,12 +94,12 @@ FileOutcome EditFiles::copyPass(const std::string& input, const std::string& out
 // of input instead, synced when it must be on the disk.
 FileOutcome EditFiles::hardLinkOrCopy(const std::string& input, const std::string& output,
                                       bool syncCopy) {
-  OrFailure<WorkingFile*> file = fileNamed(output);
+  FileResult<WorkingFile*> file = fileNamed(output);
   if (!file.ok()) {
     return file.failure();
   }
   FileOutcome linked = file.value()->linkTo(input);
-  if (linked.isOk() || linked.error != platform::kNoHardLinks) {
+  if (linked.ok() || linked.failure().error != platform::kNoHardLinks) {
     return linked;
   }
   return runPassInto(input, output, copyAll, syncCopy);
@@ -106,34 +108,34 @@ FileOutcome EditFiles::hardLinkOrCopy(const std::string& input, const std::strin
 FileOutcome EditFiles::replaceWorld() {
   // Right after the finished file's own sync: on a journalling file system the commit that sync
   // made has most often taken the start copy along, which leaves this one little to do.
-  if (FileOutcome synced = world_.syncStartCopy(); !synced.isOk()) {
-    return synced;
+  if (FileOutcome synced = world_.syncStartCopy(); !synced.ok()) {
+    return synced.failure();
   }
   const std::string staged = world_.path() + files::kStagedSuffix;
   // The finished file was synced when its pass ended, so a hard link to it is the whole new
   // world on the disk: no third copy to write.
-  if (FileOutcome stagedWorld = hardLinkOrCopy(finishedFile_, staged, true); !stagedWorld.isOk()) {
-    return stagedWorld;
+  if (FileOutcome stagedWorld = hardLinkOrCopy(finishedFile_, staged, true); !stagedWorld.ok()) {
+    return stagedWorld.failure();
   }
-  OrFailure<WorkingFile*> stagedFile = fileNamed(staged);
+  FileResult<WorkingFile*> stagedFile = fileNamed(staged);
   if (FileOutcome replaced = stagedFile.value()->renameOver(world_.path(), files::kWorld);
-      !replaced.isOk()) {
-    return replaced;
+      !replaced.ok()) {
+    return replaced.failure();
   }
   // The world is already the new one: a failed folder sync only weakens power-cut safety, and is
   // told once the edit has said so.
   const std::string folder = files::folderOf(world_.path());
   if (platform::Status synced = platform::syncFolder(folder); !synced.ok()) {
-    unsyncedFolder_ = FileOutcome::failure(FileOutcome::Problem::cannotSync,
-                                           folder == "." ? "this folder" : folder, synced.error());
+    unsyncedFolder_ = FileFailure(FileFailure::Problem::cannotSync,
+                                  folder == "." ? "this folder" : folder, synced.error());
   }
-  return FileOutcome::ok();
+  return FileOutcome();
 }
 
 FileOutcome EditFiles::remove(const std::string& name) {
   auto known = find(name);
   if (known == files_.end()) {
-    return FileOutcome::ok();
+    return FileOutcome();
   }
   FileOutcome removed = known->remove();
   files_.erase(known);
@@ -141,10 +143,10 @@ FileOutcome EditFiles::remove(const std::string& name) {
 }
 
 FileOutcome EditFiles::removeAll() {
-  FileOutcome first = FileOutcome::ok();
+  FileOutcome first = FileOutcome();
   while (!files_.empty()) {
     FileOutcome removed = remove(files_.front().name());
-    if (first.isOk()) {
+    if (first.ok()) {
       first = removed;
     }
   }

@@ -19,8 +19,8 @@ class EditFiles {
   EditFiles(const EditFiles&) = delete;
   EditFiles& operator=(const EditFiles&) = delete;
 
-  // What a pass does between opening its files and closing them.
-  using PassBody = std::function<void(ByteStream& input, ByteStream& output)>;
+  // What a pass does between opening its files and closing them, and how that went.
+  using PassBody = std::function<FileOutcome(ByteStream& input, ByteStream& output)>;
 
   // Opens input, creates output as one of this edit's files, runs body on them and closes
   // both; the finished file is synced to the disk before it is closed. Nothing is created
@@ -50,7 +50,7 @@ class EditFiles {
  private:
   std::list<WorkingFile>::iterator find(const std::string& name);
   // The edit's file of that name, claimed the first time it is asked for.
-  OrFailure<WorkingFile*> fileNamed(const std::string& name);
+  FileResult<WorkingFile*> fileNamed(const std::string& name);
   FileOutcome runPassInto(const std::string& input, const std::string& output, const PassBody& body,
                           bool sync);
   // Makes output a hard link to input, else a copy of it, synced when syncCopy says so.

@@ -27,7 +27,7 @@ std::uint64_t copyRest(ByteStream& in, ByteStream& out) {
 // input does. A failing card or a folder named level.dat is the input's fault.
 void blameTheRightFile(ByteStream& in, ByteStream& out, int error) {
   (void)in.fill();
-  if (in.outcome().isOk()) {
+  if (in.outcome().ok()) {
     out.failWith(error);
   }
 }
@@ -53,9 +53,8 @@ bool resumeWhereTheKernelStopped(ByteStream& in, ByteStream& out, std::uint64_t&
   return true;
 }
 
-}  // namespace
-
-std::uint64_t copyWholeFile(ByteStream& in, ByteStream& out, std::uint64_t size) {
+// The copy itself: the bytes copied before it ended or failed.
+std::uint64_t copyThroughKernelOrBuffers(ByteStream& in, ByteStream& out, std::uint64_t size) {
   if (platform::shareBlocks(in.handle(), out.handle()).ok()) {
     out.wroteElsewhere(size);
     return size;
@@ -80,4 +79,11 @@ std::uint64_t copyWholeFile(ByteStream& in, ByteStream& out, std::uint64_t size)
     copied += step.value();
   }
   return copied;
+}
+
+}  // namespace
+
+FileResult<std::uint64_t> copyWholeFile(ByteStream& in, ByteStream& out, std::uint64_t size) {
+  const std::uint64_t copied = copyThroughKernelOrBuffers(in, out, size);
+  return resultOfPass(in, out, copied);
 }

@@ -4,27 +4,25 @@
 
 namespace {
 
-std::string verbFor(FileOutcome::Problem problem) {
+std::string verbFor(FileFailure::Problem problem) {
   switch (problem) {
-    case FileOutcome::Problem::none:
-      break;
-    case FileOutcome::Problem::cannotOpen:
+    case FileFailure::Problem::cannotOpen:
       return "open";
-    case FileOutcome::Problem::cannotCreate:
+    case FileFailure::Problem::cannotCreate:
       return "create";
-    case FileOutcome::Problem::readFailed:
+    case FileFailure::Problem::readFailed:
       return "read";
-    case FileOutcome::Problem::writeFailed:
+    case FileFailure::Problem::writeFailed:
       return "write";
-    case FileOutcome::Problem::cannotReplace:
+    case FileFailure::Problem::cannotReplace:
       return "replace";
-    case FileOutcome::Problem::cannotRemove:
+    case FileFailure::Problem::cannotRemove:
       return "remove";
-    case FileOutcome::Problem::cannotRename:
+    case FileFailure::Problem::cannotRename:
       return "rename";
-    case FileOutcome::Problem::cannotSync:
+    case FileFailure::Problem::cannotSync:
       return "sync";
-    case FileOutcome::Problem::cannotLock:
+    case FileFailure::Problem::cannotLock:
       return "lock";
   }
   return {};
@@ -32,10 +30,11 @@ std::string verbFor(FileOutcome::Problem problem) {
 
 }  // namespace
 
+std::string describe(const FileFailure& failure) {
+  return "Could not " + verbFor(failure.problem) + " " + failure.fileName + ": " +
+         platform::describeError(failure.error) + " \n";
+}
+
 std::string describe(const FileOutcome& outcome) {
-  if (outcome.isOk()) {
-    return {};
-  }
-  return "Could not " + verbFor(outcome.problem) + " " + outcome.fileName + ": " +
-         platform::describeError(outcome.error) + " \n";
+  return outcome.ok() ? std::string() : describe(outcome.failure());
 }

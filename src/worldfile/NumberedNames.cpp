@@ -39,10 +39,10 @@ std::optional<std::string> numberOf(const std::string& name, const std::string& 
   return digits;
 }
 
-OrFailure<std::string> nextNumber(const std::string& base) {
+FileResult<std::string> nextNumber(const std::string& base) {
   platform::Result<std::vector<std::string>> names = platform::namesIn(".");
   if (!names.ok()) {
-    return FileOutcome::failure(FileOutcome::Problem::readFailed, "this folder", names.error());
+    return FileFailure(FileFailure::Problem::readFailed, "this folder", names.error());
   }
   std::string highest = "0";
   for (const std::string& name : names.value()) {

@@ -13,6 +13,6 @@ namespace numbered {
 std::optional<std::string> numberOf(const std::string& name, const std::string& base);
 
 // One above the highest number of base's copies in the current folder, 1 when there is none.
-OrFailure<std::string> nextNumber(const std::string& base);
+FileResult<std::string> nextNumber(const std::string& base);
 
 }  // namespace numbered

@@ -13,59 +13,61 @@ namespace {
 void markMissingWorld() {
   platform::Result<platform::FileHandle> marker = platform::createNew(files::kStartCopy);
   if (marker.ok()) {
-    (void)platform::closeFile(marker.value());
+    (void)platform::closeFile(marker.value());  // an empty file, nothing written to lose
   }
 }
 
-FileOutcome worldUnreadable(int error) {
-  return FileOutcome::failure(FileOutcome::Problem::readFailed, files::kWorld, error);
+FileFailure worldUnreadable(int error) {
+  return FileFailure(FileFailure::Problem::readFailed, files::kWorld, error);
 }
 
-// Why level.dat can't be loaded before it is even opened, if it can't: a FIFO or a device
-// could block the tool or be changed by opening it, and a folder is not a world on any system.
-std::optional<FileOutcome> refusalByKind() {
+// Whether level.dat is a file that can be loaded, as far as can be told before opening it: a
+// FIFO or a device could block the tool or be changed by opening it, and a folder is not a
+// world on any system.
+FileOutcome loadableByKind() {
   platform::Result<platform::FileKind> kind = platform::kindOf(files::kWorld);
   if (!kind.ok()) {
-    return std::nullopt;  // opening it tells why
+    return {};  // opening it tells why
   }
   switch (kind.value()) {
     case platform::FileKind::regular:
-      return std::nullopt;
+      return {};
     case platform::FileKind::folder:
       return worldUnreadable(EISDIR);
     case platform::FileKind::link:  // kindOf follows links: never one
     case platform::FileKind::other:
       return worldUnreadable(platform::kNotARegularFile);
   }
-  return std::nullopt;
+  return {};
 }
 
 // Writes the copy; its stream, open, once every byte is written out, or why not.
-OrFailure<ByteStream> writeStartCopy(ByteStream& world, const platform::FileFacts& facts,
-                                     std::uint64_t& size) {
-  OrFailure<WorkingFile> copy = WorkingFile::claim(files::kStartCopy);
+FileResult<ByteStream> writeStartCopy(ByteStream& world, const platform::FileFacts& facts,
+                                      std::uint64_t& size) {
+  FileResult<WorkingFile> copy = WorkingFile::claim(files::kStartCopy);
   if (!copy.ok()) {
     return copy.failure();
   }
-  OrFailure<ByteStream> out = copy.value().create(facts);
+  FileResult<ByteStream> out = copy.value().create(facts);
   if (!out.ok()) {
     return out.failure();
   }
   // It is synced before level.dat is replaced: going to the disk while the summary and the
   // edit are made, it leaves that sync little to wait for.
   out.value().startWritebackAsWritten();
-  size = copyWholeFile(world, out.value(), facts.size);
+  FileResult<std::uint64_t> copied = copyWholeFile(world, out.value(), facts.size);
   // The rest written out from now on. This also hands the stream's last bytes to the system,
   // so a failed write shows now.
   out.value().startWriteback();
   FileOutcome read = world.close();
   FileOutcome written = out.value().outcome();
-  if (!read.isOk() || !written.isOk()) {
+  if (!copied.ok() || !read.ok() || !written.ok()) {
     // Part of the world is no way back, and the user is told to restore from this file; the
-    // working file removes it as it goes.
+    // working file removes it as it goes. The copy's failure came first.
     (void)out.value().close();
-    return read.isOk() ? written : read;
+    return !copied.ok() ? copied.failure() : (read.ok() ? written : read).failure();
   }
+  size = copied.value();
   copy.value().keep();
   return std::move(out.value());
 }
@@ -78,13 +80,15 @@ LoadedWorld::LoadedWorld(std::uint64_t size, platform::FileFacts facts, std::str
 
 LoadedWorld::~LoadedWorld() {
   if (startCopy_) {
+    // A run that keeps the copy syncs it first (syncStartCopy), which tells a failure; one
+    // still open here belongs to a run ending on a failure it has told already.
     (void)startCopy_->close();
   }
 }
 
 FileOutcome LoadedWorld::syncStartCopy() {
   if (!startCopy_) {
-    return FileOutcome::ok();
+    return FileOutcome();
   }
   startCopy_->syncToDisk();
   FileOutcome synced = startCopy_->close();
@@ -94,21 +98,20 @@ FileOutcome LoadedWorld::syncStartCopy() {
 
 FileOutcome LoadedWorld::removeStartCopy() {
   if (startCopy_) {
-    (void)startCopy_->close();
+    (void)startCopy_->close();  // the copy goes next: how its close went does not matter
     startCopy_.reset();
   }
   if (platform::Status removed = platform::removeFile(files::kStartCopy); !removed.ok()) {
-    return FileOutcome::failure(FileOutcome::Problem::cannotRemove, files::kStartCopy,
-                                removed.error());
+    return FileFailure(FileFailure::Problem::cannotRemove, files::kStartCopy, removed.error());
   }
-  return FileOutcome::ok();
+  return FileOutcome();
 }
 
-OrFailure<LoadedWorld> makeStartCopy() {
-  if (std::optional<FileOutcome> refused = refusalByKind()) {
-    return *refused;
+FileResult<LoadedWorld> makeStartCopy() {
+  if (FileOutcome loadable = loadableByKind(); !loadable.ok()) {
+    return loadable.failure();
   }
-  OrFailure<ByteStream> in = ByteStream::openForReading(files::kWorld);
+  FileResult<ByteStream> in = ByteStream::openForReading(files::kWorld);
   if (!in.ok()) {
     if (in.failure().error == ENOENT) {
       markMissingWorld();
@@ -120,7 +123,7 @@ OrFailure<LoadedWorld> makeStartCopy() {
     return worldUnreadable(facts.error());
   }
   std::uint64_t size = 0;
-  OrFailure<ByteStream> copy = writeStartCopy(in.value(), facts.value(), size);
+  FileResult<ByteStream> copy = writeStartCopy(in.value(), facts.value(), size);
   if (!copy.ok()) {
     return copy.failure();
   }

@@ -45,4 +45,4 @@ class LoadedWorld {
 // level.dat that is there but can't be opened marks nothing. A level.dat that
 // is no plain file (a folder, a FIFO, a device) is refused before anything opens it, and no file
 // is made.
-OrFailure<LoadedWorld> makeStartCopy();
+FileResult<LoadedWorld> makeStartCopy();

@@ -33,8 +33,8 @@ const NewValue* chosenFor(std::span<const NewValue> newValues, std::int64_t slot
 
 }  // namespace
 
-std::uint64_t rewriteAfterTag(ByteStream& in, ByteStream& out, const TagField& field,
-                              std::int64_t value) {
+FileResult<std::uint64_t> rewriteAfterTag(ByteStream& in, ByteStream& out, const TagField& field,
+                                          std::int64_t value) {
   assert(field.types.integersOnly());
   TagMatcher matcher(field);
   std::uint64_t substitutions = 0;
@@ -42,11 +42,12 @@ std::uint64_t rewriteAfterTag(ByteStream& in, ByteStream& out, const TagField& f
     replaceValue(in, out, matcher, value);
     ++substitutions;
   }
-  return substitutions;
+  return resultOfPass(in, out, substitutions);
 }
 
-std::uint64_t rewriteSelected(ByteStream& in, ByteStream& out, std::span<const NewValue> newValues,
-                              const TagField& valueField) {
+FileResult<std::uint64_t> rewriteSelected(ByteStream& in, ByteStream& out,
+                                          std::span<const NewValue> newValues,
+                                          const TagField& valueField) {
   assert(valueField.types.integersOnly());
   // One matcher for both searches, so that its look-behind sees every byte of the input. It
   // looks for one of the two at a time: the "Slot" tags passed while the value tag is looked
@@ -73,11 +74,11 @@ std::uint64_t rewriteSelected(ByteStream& in, ByteStream& out, std::span<const N
       matcher.searchOnly(kValueTag);
     }
   }
-  return substitutions;
+  return resultOfPass(in, out, substitutions);
 }
 
-std::uint64_t rewriteBeforeSlots(ByteStream& in, ByteStream& out,
-                                 const std::array<FieldBeforeSlot, 2>& fields) {
+FileResult<std::uint64_t> rewriteBeforeSlots(ByteStream& in, ByteStream& out,
+                                             const std::array<FieldBeforeSlot, 2>& fields) {
   assert(fields[0].field.types.integersOnly() && fields[1].field.types.integersOnly());
   // Every whole tag of the three is searched for all the time: a "Slot" tag ends what the
   // fields' tags before it can belong to.
@@ -110,5 +111,5 @@ std::uint64_t rewriteBeforeSlots(ByteStream& in, ByteStream& out,
       lastTags[field].reset();
     }
   }
-  return substitutions;
+  return resultOfPass(in, out, substitutions);
 }

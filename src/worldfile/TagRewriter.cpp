@@ -5,40 +5,47 @@
 
 namespace {
 
-OrFailure<std::uint64_t> countedPass(
+FileResult<std::uint64_t> countedPass(
     EditFiles& files, const std::string& input, const std::string& output,
-    const std::function<std::uint64_t(ByteStream&, ByteStream&)>& body) {
+    const std::function<FileResult<std::uint64_t>(ByteStream&, ByteStream&)>& body) {
   std::uint64_t substitutions = 0;
-  FileOutcome outcome = files.runPass(
-      input, output, [&](ByteStream& in, ByteStream& out) { substitutions = body(in, out); });
-  if (!outcome.isOk()) {
-    return outcome;
+  FileOutcome outcome = files.runPass(input, output, [&](ByteStream& in, ByteStream& out) {
+    FileResult<std::uint64_t> replaced = body(in, out);
+    if (!replaced.ok()) {
+      return FileOutcome(replaced.failure());
+    }
+    substitutions = replaced.value();
+    return FileOutcome();
+  });
+  if (!outcome.ok()) {
+    return outcome.failure();
   }
   return substitutions;
 }
 
 // With no slot chosen the output is the input, byte for byte: no need to look at it.
-OrFailure<std::uint64_t> unchangedCopy(EditFiles& files, const std::string& input,
-                                       const std::string& output) {
-  FileOutcome copied = files.copyPass(input, output);
-  return copied.isOk() ? OrFailure<std::uint64_t>(std::uint64_t{0})
-                       : OrFailure<std::uint64_t>(copied);
+FileResult<std::uint64_t> unchangedCopy(EditFiles& files, const std::string& input,
+                                        const std::string& output) {
+  if (FileOutcome copied = files.copyPass(input, output); !copied.ok()) {
+    return copied.failure();
+  }
+  return std::uint64_t{0};
 }
 
 }  // namespace
 
-OrFailure<std::uint64_t> rewriteAfterTag(EditFiles& files, const std::string& input,
-                                         const std::string& output, const TagField& field,
-                                         std::int64_t value) {
+FileResult<std::uint64_t> rewriteAfterTag(EditFiles& files, const std::string& input,
+                                          const std::string& output, const TagField& field,
+                                          std::int64_t value) {
   return countedPass(files, input, output, [&](ByteStream& in, ByteStream& out) {
     return rewriteAfterTag(in, out, field, value);
   });
 }
 
-OrFailure<std::uint64_t> rewriteSelected(EditFiles& files, const std::string& input,
-                                         const std::string& output,
-                                         std::span<const NewValue> newValues,
-                                         const TagField& valueField) {
+FileResult<std::uint64_t> rewriteSelected(EditFiles& files, const std::string& input,
+                                          const std::string& output,
+                                          std::span<const NewValue> newValues,
+                                          const TagField& valueField) {
   if (!anyChosen(newValues)) {
     return unchangedCopy(files, input, output);
   }
@@ -47,9 +54,9 @@ OrFailure<std::uint64_t> rewriteSelected(EditFiles& files, const std::string& in
   });
 }
 
-OrFailure<std::uint64_t> rewriteBeforeSlots(EditFiles& files, const std::string& input,
-                                            const std::string& output,
-                                            const std::array<FieldBeforeSlot, 2>& fields) {
+FileResult<std::uint64_t> rewriteBeforeSlots(EditFiles& files, const std::string& input,
+                                             const std::string& output,
+                                             const std::array<FieldBeforeSlot, 2>& fields) {
   if (!anyChosen(fields[0].newValues) && !anyChosen(fields[1].newValues)) {
     return unchangedCopy(files, input, output);
   }

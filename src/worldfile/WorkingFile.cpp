@@ -5,10 +5,10 @@
 WorkingFile::WorkingFile(std::string name, platform::CleanupEntry cleanup)
     : name_(std::move(name)), cleanup_(std::move(cleanup)) {}
 
-OrFailure<WorkingFile> WorkingFile::claim(std::string name) {
+FileResult<WorkingFile> WorkingFile::claim(std::string name) {
   platform::Result<platform::CleanupEntry> cleanup = platform::CleanupEntry::add(name);
   if (!cleanup.ok()) {
-    return FileOutcome::failure(FileOutcome::Problem::cannotCreate, name, cleanup.error());
+    return FileFailure(FileFailure::Problem::cannotCreate, name, cleanup.error());
   }
   return WorkingFile(std::move(name), std::move(cleanup.value()));
 }
@@ -22,6 +22,8 @@ WorkingFile::WorkingFile(WorkingFile&& other) noexcept
 
 WorkingFile& WorkingFile::operator=(WorkingFile&& other) noexcept {
   if (this != &other) {
+    // As when one is dropped: no one is left to tell, and a dialogue that can still tell a
+    // failure removes its files itself first.
     (void)remove();
     name_ = std::move(other.name_);
     cleanup_ = std::move(other.cleanup_);
@@ -39,18 +41,18 @@ WorkingFile::~WorkingFile() {
 
 FileOutcome WorkingFile::clearName() {
   if (platform::Status removed = platform::removeFile(name_); !removed.ok()) {
-    return FileOutcome::failure(FileOutcome::Problem::cannotRemove, name_, removed.error());
+    return FileFailure(FileFailure::Problem::cannotRemove, name_, removed.error());
   }
-  return FileOutcome::ok();
+  return FileOutcome();
 }
 
-OrFailure<ByteStream> WorkingFile::create(const platform::FileFacts& facts) {
-  if (FileOutcome cleared = clearName(); !cleared.isOk()) {
-    return cleared;
+FileResult<ByteStream> WorkingFile::create(const platform::FileFacts& facts) {
+  if (FileOutcome cleared = clearName(); !cleared.ok()) {
+    return cleared.failure();
   }
   platform::Result<platform::FileHandle> created = platform::createNew(name_);
   if (!created.ok()) {
-    return FileOutcome::failure(FileOutcome::Problem::cannotCreate, name_, created.error());
+    return FileFailure(FileFailure::Problem::cannotCreate, name_, created.error());
   }
   made_ = true;
   ByteStream stream = ByteStream::writingTo(created.value(), name_);
@@ -58,37 +60,36 @@ OrFailure<ByteStream> WorkingFile::create(const platform::FileFacts& facts) {
     // Without the world's permissions and owner it is not the file asked for: it goes again.
     (void)stream.close();
     (void)remove();
-    return FileOutcome::failure(FileOutcome::Problem::cannotCreate, name_, applied.error());
+    return FileFailure(FileFailure::Problem::cannotCreate, name_, applied.error());
   }
   return stream;
 }
 
 FileOutcome WorkingFile::linkTo(const std::string& existing) {
-  if (FileOutcome cleared = clearName(); !cleared.isOk()) {
-    return cleared;
+  if (FileOutcome cleared = clearName(); !cleared.ok()) {
+    return cleared.failure();
   }
   if (platform::Status linked = platform::linkFile(existing, name_); !linked.ok()) {
-    return FileOutcome::failure(FileOutcome::Problem::cannotCreate, name_, linked.error());
+    return FileFailure(FileFailure::Problem::cannotCreate, name_, linked.error());
   }
   made_ = true;
-  return FileOutcome::ok();
+  return FileOutcome();
 }
 
 FileOutcome WorkingFile::renameOver(const std::string& target, const std::string& targetShownAs) {
   if (platform::Status renamed = platform::renameOver(name_, target); !renamed.ok()) {
-    return FileOutcome::failure(FileOutcome::Problem::cannotReplace, targetShownAs,
-                                renamed.error());
+    return FileFailure(FileFailure::Problem::cannotReplace, targetShownAs, renamed.error());
   }
   keep();
-  return FileOutcome::ok();
+  return FileOutcome();
 }
 
 FileOutcome WorkingFile::renameToFreeName(const std::string& target) {
   if (platform::Status renamed = platform::renameToFreeName(name_, target); !renamed.ok()) {
-    return FileOutcome::failure(FileOutcome::Problem::cannotRename, name_, renamed.error());
+    return FileFailure(FileFailure::Problem::cannotRename, name_, renamed.error());
   }
   keep();
-  return FileOutcome::ok();
+  return FileOutcome();
 }
 
 void WorkingFile::keep() {
@@ -99,7 +100,7 @@ void WorkingFile::keep() {
 FileOutcome WorkingFile::remove() {
   if (!made_) {
     cleanup_.reset();
-    return FileOutcome::ok();
+    return FileOutcome();
   }
   FileOutcome removed = clearName();
   made_ = false;

@@ -17,7 +17,7 @@ class WorkingFile {
   // Puts the name on the interrupt cleanup's list before anything is made under it; fails
   // ("too many working files") when the list is full, so a file is never made that an
   // interrupt would leave behind.
-  static OrFailure<WorkingFile> claim(std::string name);
+  static FileResult<WorkingFile> claim(std::string name);
 
   WorkingFile(WorkingFile&& other) noexcept;
   WorkingFile& operator=(WorkingFile&& other) noexcept;
@@ -29,7 +29,7 @@ class WorkingFile {
 
   // Makes the file afresh, empty, with the permission bits and owner of facts, and gives the
   // stream that writes it.
-  OrFailure<ByteStream> create(const platform::FileFacts& facts);
+  FileResult<ByteStream> create(const platform::FileFacts& facts);
   // Makes the file a hard link to existing: kNoHardLinks where the file
   // system has none, and the caller makes a copy instead.
   FileOutcome linkTo(const std::string& existing);

@@ -12,14 +12,14 @@ constexpr int kCompound = 10;
 
 }  // namespace
 
-OrFailure<WorldHeader> readWorldHeader(std::uint64_t worldSize) {
-  OrFailure<ByteStream> world = ByteStream::openForReading(files::kWorld);
+FileResult<WorldHeader> readWorldHeader(std::uint64_t worldSize) {
+  FileResult<ByteStream> world = ByteStream::openForReading(files::kWorld);
   if (!world.ok()) {
     return world.failure();
   }
   const WorldHeader header = readWorldHeader(world.value(), worldSize);
-  if (FileOutcome read = world.value().close(); !read.isOk()) {
-    return read;
+  if (FileOutcome read = world.value().close(); !read.ok()) {
+    return read.failure();
   }
   return header;
 }

@@ -158,15 +158,15 @@ class DamagedDatabaseTest : public ::testing::TestWithParam<DamageCase> {
 
 // Found whatever way: opening the database, then finding the key and listing the players.
 std::string whatFindingSays(const std::string& key) {
-  OrFailure<WorldDatabase> db = WorldDatabase::open("db");
+  FileResult<WorldDatabase> db = WorldDatabase::open("db");
   if (!db.ok()) {
     return describe(db.failure());
   }
-  OrFailure<std::optional<Record>> found = db.value().find(key);
+  FileResult<std::optional<Record>> found = db.value().find(key);
   if (!found.ok()) {
     return describe(found.failure());
   }
-  OrFailure<std::vector<Record>> listed = db.value().findWithPrefix("");
+  FileResult<std::vector<Record>> listed = db.value().findWithPrefix("");
   if (!listed.ok()) {
     return describe(listed.failure());
   }
@@ -194,12 +194,12 @@ class DroppedDamageTest : public ::testing::Test {
 
 // What the tool finds for every key the sample has, and for the players' prefix.
 std::map<std::string, Bytes> whatTheToolReads() {
-  OrFailure<WorldDatabase> db = WorldDatabase::open("db");
+  FileResult<WorldDatabase> db = WorldDatabase::open("db");
   if (!db.ok()) {
     ADD_FAILURE() << describe(db.failure());
     return {};
   }
-  OrFailure<std::vector<Record>> listed = db.value().findWithPrefix("");
+  FileResult<std::vector<Record>> listed = db.value().findWithPrefix("");
   if (!listed.ok()) {
     ADD_FAILURE() << describe(listed.failure());
     return {};
@@ -207,7 +207,7 @@ std::map<std::string, Bytes> whatTheToolReads() {
   std::map<std::string, Bytes> contents;
   for (const Record& record : listed.value()) {
     contents[record.key] = record.value;
-    OrFailure<std::optional<Record>> found = db.value().find(record.key);
+    FileResult<std::optional<Record>> found = db.value().find(record.key);
     EXPECT_TRUE(found.ok() && found.value() && found.value()->value == record.value) << record.key;
   }
   return contents;

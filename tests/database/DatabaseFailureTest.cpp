@@ -211,7 +211,7 @@ TEST_F(WriteFailureTest, AFullDiskIsAPlainFailure) {
   }
   fs::copy(pristine.path() / "db", world.path() / "db", fs::copy_options::recursive);
   InsideFolder inside(world);
-  OrFailure<database::WorldDatabase> db = database::WorldDatabase::open("db");
+  FileResult<database::WorldDatabase> db = database::WorldDatabase::open("db");
   ASSERT_TRUE(db.ok()) << describe(db.failure());
   {
     // Every page the disk has left, taken.
@@ -221,7 +221,8 @@ TEST_F(WriteFailureTest, AFullDiskIsAPlainFailure) {
            ballast.flush()) {
     }
   }
-  OrFailure<std::string> log = database::writeRecord(db.value(), samples::kLocalPlayer, newValue());
+  FileResult<std::string> log =
+      database::writeRecord(db.value(), samples::kLocalPlayer, newValue());
   ASSERT_FALSE(log.ok()) << "written on a full disk";
   const std::string said = describe(log.failure());
   EXPECT_EQ(said.rfind("Could not write db/", 0), 0u) << said;

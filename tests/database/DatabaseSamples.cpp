@@ -97,11 +97,11 @@ std::optional<BlockSpan> handleIn(database::ByteReader& reader) {
 }
 
 database::DatabaseVersion versionOf(const fs::path& folder) {
-  OrFailure<std::string> current = database::readCurrent(folder.string());
+  FileResult<std::string> current = database::readCurrent(folder.string());
   if (!current.ok()) {
     throw std::runtime_error(describe(current.failure()));
   }
-  OrFailure<database::DatabaseVersion> version =
+  FileResult<database::DatabaseVersion> version =
       database::readManifest((folder / current.value()).string());
   if (!version.ok()) {
     throw std::runtime_error(describe(version.failure()));

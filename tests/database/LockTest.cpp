@@ -29,8 +29,8 @@ RunOptions holder(const std::string& mode) {
 }
 
 std::string lockFailure(const platform::Status& status) {
-  return describe(FileOutcome::failure(FileOutcome::Problem::cannotLock, database::lockFileOf("db"),
-                                       status.error()));
+  return describe(
+      FileFailure(FileFailure::Problem::cannotLock, database::lockFileOf("db"), status.error()));
 }
 
 class LockTest : public ::testing::Test {

@@ -51,7 +51,7 @@ std::map<std::string, Bytes> startingWith(const std::map<std::string, Bytes>& co
 }
 
 WorldDatabase opened(const fs::path& folder) {
-  OrFailure<WorldDatabase> db = WorldDatabase::open(folder.string());
+  FileResult<WorldDatabase> db = WorldDatabase::open(folder.string());
   if (!db.ok()) {
     ADD_FAILURE() << describe(db.failure());
     throw std::runtime_error("the database did not open");
@@ -65,7 +65,7 @@ void expectSameAnswers(const fs::path& folder, const fixture::DatabaseContents& 
   const WorldDatabase db = opened(folder);
   for (const std::string& key : samples::keysToFind(contents)) {
     SCOPED_TRACE("key \"" + key + "\"");
-    OrFailure<std::optional<Record>> found = db.find(key);
+    FileResult<std::optional<Record>> found = db.find(key);
     ASSERT_TRUE(found.ok()) << describe(found.failure());
     auto expected = levelDb.find(key);
     if (expected == levelDb.end()) {
@@ -78,7 +78,7 @@ void expectSameAnswers(const fs::path& folder, const fixture::DatabaseContents& 
   }
   for (const std::string& prefix : {samples::kServerPrefix, std::string("~"), std::string()}) {
     SCOPED_TRACE("prefix \"" + prefix + "\"");
-    OrFailure<std::vector<Record>> listed = db.findWithPrefix(prefix);
+    FileResult<std::vector<Record>> listed = db.findWithPrefix(prefix);
     ASSERT_TRUE(listed.ok()) << describe(listed.failure());
     std::map<std::string, Bytes> got;
     std::vector<std::string> order;

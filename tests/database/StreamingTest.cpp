@@ -62,9 +62,9 @@ TEST_F(StreamingTest, FindingAKeyOpensOnlyTheTablesWhoseRangesHoldIt) {
     const std::vector<std::string> holding = samples::tablesHolding("db", key);
     EXPECT_LE(holding.size(), 3u);
     keepOnlyTables(holding);
-    OrFailure<WorldDatabase> db = WorldDatabase::open("db");
+    FileResult<WorldDatabase> db = WorldDatabase::open("db");
     ASSERT_TRUE(db.ok()) << describe(db.failure());
-    OrFailure<std::optional<Record>> found = db.value().find(key);
+    FileResult<std::optional<Record>> found = db.value().find(key);
     ASSERT_TRUE(found.ok()) << describe(found.failure());
     ASSERT_TRUE(found.value().has_value());
     EXPECT_TRUE(found.value()->value == levelDb_->contents.at(key));
@@ -76,9 +76,9 @@ TEST_F(StreamingTest, ListingThePlayersOpensOnlyTheTablesWhoseRangesOverlapTheir
       samples::tablesOverlapping("db", samples::kServerPrefix);
   EXPECT_LE(overlapping.size(), 4u);
   keepOnlyTables(overlapping);
-  OrFailure<WorldDatabase> db = WorldDatabase::open("db");
+  FileResult<WorldDatabase> db = WorldDatabase::open("db");
   ASSERT_TRUE(db.ok()) << describe(db.failure());
-  OrFailure<std::vector<Record>> players = db.value().findWithPrefix(samples::kServerPrefix);
+  FileResult<std::vector<Record>> players = db.value().findWithPrefix(samples::kServerPrefix);
   ASSERT_TRUE(players.ok()) << describe(players.failure());
   EXPECT_EQ(players.value().size(), 2u);
   for (const Record& player : players.value()) {
@@ -106,14 +106,14 @@ TEST_F(StreamingTest, OnlyTheBlockThatCanHoldTheKeyIsRead) {
     }
   }
   ASSERT_GT(damaged, 10u);
-  OrFailure<WorldDatabase> db = WorldDatabase::open("db");
+  FileResult<WorldDatabase> db = WorldDatabase::open("db");
   ASSERT_TRUE(db.ok()) << describe(db.failure());
-  OrFailure<std::optional<Record>> found = db.value().find(key);
+  FileResult<std::optional<Record>> found = db.value().find(key);
   ASSERT_TRUE(found.ok()) << describe(found.failure());
   ASSERT_TRUE(found.value().has_value());
   EXPECT_TRUE(found.value()->value == levelDb_->contents.at(key));
   // The damage is there for a key whose block it is in.
-  OrFailure<std::optional<Record>> other = db.value().find(otherKey);
+  FileResult<std::optional<Record>> other = db.value().find(otherKey);
   ASSERT_FALSE(other.ok());
   EXPECT_EQ(describe(other.failure()),
             "Could not read " + table + ": a checksum does not match \n");

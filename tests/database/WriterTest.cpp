@@ -96,10 +96,10 @@ TEST_P(WriterTest, StockLevelDbReadsTheNewValueAndNothingElseChanged) {
   ASSERT_EQ(levelDbBefore.error, "");
   const Bytes value = samples::valueOf("written", write.valueSize);
 
-  OrFailure<WorldDatabase> db = WorldDatabase::open("db");
+  FileResult<WorldDatabase> db = WorldDatabase::open("db");
   ASSERT_TRUE(db.ok()) << describe(db.failure());
   const std::uint64_t highest = db.value().highestSequence();
-  OrFailure<std::string> log = database::writeRecord(db.value(), write.key, value);
+  FileResult<std::string> log = database::writeRecord(db.value(), write.key, value);
   ASSERT_TRUE(log.ok()) << describe(log.failure());
   const std::string expectedLog =
       database::numberedName(numberAboveAll(before, db.value().nextFileNumber()), ".log");
@@ -107,9 +107,9 @@ TEST_P(WriterTest, StockLevelDbReadsTheNewValueAndNothingElseChanged) {
   expectWritten(before, levelDbBefore.contents, write.key, value, expectedLog);
 
   // The tool's own reader, on the database as it is now, finds it too, as the newest write.
-  OrFailure<WorldDatabase> again = WorldDatabase::open("db");
+  FileResult<WorldDatabase> again = WorldDatabase::open("db");
   ASSERT_TRUE(again.ok()) << describe(again.failure());
-  OrFailure<std::optional<Record>> found = again.value().find(write.key);
+  FileResult<std::optional<Record>> found = again.value().find(write.key);
   ASSERT_TRUE(found.ok() && found.value()) << "not found again";
   EXPECT_TRUE(found.value()->value == value);
   EXPECT_EQ(found.value()->sequence, highest + 1);
@@ -129,18 +129,18 @@ class WritesTest : public ::testing::Test {
 // number and the next sequence, and its value is the one read.
 TEST_F(WritesTest, ASecondWriteComesAfterTheFirst) {
   fixture::makeDatabase("db", samples::players());
-  OrFailure<WorldDatabase> db = WorldDatabase::open("db");
+  FileResult<WorldDatabase> db = WorldDatabase::open("db");
   ASSERT_TRUE(db.ok()) << describe(db.failure());
   const Bytes first = samples::valueOf("first", 3000);
   const Bytes second = samples::valueOf("second", 3000);
-  OrFailure<std::string> one = database::writeRecord(db.value(), samples::kLocalPlayer, first);
-  OrFailure<std::string> two = database::writeRecord(db.value(), samples::kLocalPlayer, second);
+  FileResult<std::string> one = database::writeRecord(db.value(), samples::kLocalPlayer, first);
+  FileResult<std::string> two = database::writeRecord(db.value(), samples::kLocalPlayer, second);
   ASSERT_TRUE(one.ok() && two.ok());
   EXPECT_LT(one.value(), two.value());
   EXPECT_TRUE(fixture::getWithLevelDb("db", samples::kLocalPlayer) == second);
-  OrFailure<WorldDatabase> again = WorldDatabase::open("db");
+  FileResult<WorldDatabase> again = WorldDatabase::open("db");
   ASSERT_TRUE(again.ok());
-  OrFailure<std::optional<Record>> found = again.value().find(samples::kLocalPlayer);
+  FileResult<std::optional<Record>> found = again.value().find(samples::kLocalPlayer);
   ASSERT_TRUE(found.ok() && found.value());
   EXPECT_TRUE(found.value()->value == second);
   EXPECT_EQ(found.value()->sequence, db.value().highestSequence() + 2);
@@ -155,10 +155,10 @@ TEST_F(WritesTest, TheNewLogIsNumberedAboveFilesTheDatabaseLeftBehind) {
   world.write("db/001200.bak", toBytes("no file of LevelDB's"));
   const Files before = fixture::databaseFiles("db");
   const fixture::LevelDbReading levelDbBefore = fixture::readWithLevelDb("db");
-  OrFailure<WorldDatabase> db = WorldDatabase::open("db");
+  FileResult<WorldDatabase> db = WorldDatabase::open("db");
   ASSERT_TRUE(db.ok());
   const Bytes value = samples::valueOf("new", 100);
-  OrFailure<std::string> log = database::writeRecord(db.value(), samples::kLocalPlayer, value);
+  FileResult<std::string> log = database::writeRecord(db.value(), samples::kLocalPlayer, value);
   ASSERT_TRUE(log.ok()) << describe(log.failure());
   EXPECT_EQ(log.value(), "db/001000.log");
   expectWritten(before, levelDbBefore.contents, samples::kLocalPlayer, value, "001000.log");

@@ -220,7 +220,7 @@ void expectWorldAfter(const ScratchFolder& folder, const RecordDialogue& dialogu
 // The name the next log is written under: numbered above the MANIFEST's next file number and
 // every numbered file of the folder.
 std::string temporaryLogName(const fs::path& folder) {
-  OrFailure<database::WorldDatabase> opened = database::WorldDatabase::open(folder.string());
+  FileResult<database::WorldDatabase> opened = database::WorldDatabase::open(folder.string());
   EXPECT_TRUE(opened.ok());
   std::uint64_t highest = opened.ok() ? opened.value().nextFileNumber() : 0;
   for (const auto& [name, bytes] : fixture::databaseFiles(folder)) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,11 @@
 #include "inventory/NameTable.h"
 
 namespace {
+
+// The refusal an edit gave; none when it was made.
+std::optional<SlotRefusal> refusalOf(const SlotEdit& edit) {
+  return edit.ok() ? std::nullopt : std::optional(edit.failure());
+}
 
 PlayerRecord recordOf(const PlayerRecordOptions& options) {
   tagtree::Parsed parsed = tagtree::parse(playerRecordOf(options));
@@ -139,7 +145,7 @@ TEST(RecordEditsTest, EachChoiceChangesOnlyItsSlotsFieldsAsMeant) {
   };
   for (const Case& c : cases) {
     PlayerRecord record = recordOf(c.from);
-    EXPECT_EQ(editRecord(record, names, editsOf(names, c.typed)), SlotEdit::kDone) << c.name;
+    EXPECT_TRUE(editRecord(record, names, editsOf(names, c.typed)).ok()) << c.name;
     EXPECT_EQ(record.bytes(), playerRecordOf(c.to)) << c.name;
   }
 }
@@ -172,7 +178,7 @@ TEST(RecordEditsTest, ASlotWithoutAnEntryGetsACompleteOne) {
   };
   for (const Case& c : cases) {
     PlayerRecord record = recordOf(c.from);
-    EXPECT_EQ(editRecord(record, names, editsOf(names, {c.typed})), SlotEdit::kDone) << c.name;
+    EXPECT_TRUE(editRecord(record, names, editsOf(names, {c.typed})).ok()) << c.name;
     EXPECT_EQ(record.bytes(), playerRecordOf(c.to)) << c.name;
   }
 }
@@ -185,18 +191,18 @@ TEST(RecordEditsTest, AnEditThatCannotBeMadeLeavesTheWholeRecord) {
     std::string name;
     tagtree::Tree tree;
     std::vector<Typed> typed;
-    SlotEdit result;
+    SlotRefusal refusal;
   };
   const std::vector<Case> cases = {
       {"a gone block among names, after one that could be made",
        recordOf(named()).tree(),
        {{0, "Glass", 1}, {1, "CyanFlower", 1}},
-       SlotEdit::kBadIdentifier},
-      {"no inventory", noInventory, {{0, "Glass", 1}}, SlotEdit::kNoInventory},
+       SlotRefusal::kBadIdentifier},
+      {"no inventory", noInventory, {{0, "Glass", 1}}, SlotRefusal::kNoInventory},
   };
   for (const Case& c : cases) {
     PlayerRecord record(c.tree);
-    EXPECT_EQ(editRecord(record, names, editsOf(names, c.typed)), c.result) << c.name;
+    EXPECT_EQ(refusalOf(editRecord(record, names, editsOf(names, c.typed))), c.refusal) << c.name;
     EXPECT_EQ(record.tree(), c.tree) << c.name;
   }
 }

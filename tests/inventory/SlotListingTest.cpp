@@ -98,7 +98,7 @@ TEST(SlotListingTest, TheScanGivesTheSlotsAndTheirIdsInFileOrder) {
   const Bytes world = worldFileOf(entry(entry(entry(T(), 12, 5), 8, 6), 9, 70000));
   ByteStream stream = ByteStream::reading(world, "level.dat");
   const SlotScan scan = scanSlots(stream);
-  EXPECT_TRUE(scan.outcome.isOk());
+  EXPECT_TRUE(scan.outcome.ok());
   ASSERT_EQ(scan.slots.size(), 2u);
   EXPECT_EQ(scan.slots[0].slot, 12);
   EXPECT_EQ(scan.slots[0].id, 5);
@@ -117,7 +117,8 @@ TEST(SlotListingTest, AMissingWorldIsReportedNotListed) {
   EXPECT_EQ(out.str(), "Could not open level.dat: No such file or directory \n");
   const SlotScan scan = scanSlots();
   EXPECT_TRUE(scan.slots.empty());
-  EXPECT_EQ(scan.outcome.problem, FileOutcome::Problem::cannotOpen);
+  ASSERT_FALSE(scan.outcome.ok());
+  EXPECT_EQ(scan.outcome.failure().problem, FileFailure::Problem::cannotOpen);
 }
 
 std::string recordListingOf(const PlayerRecordOptions& options) {

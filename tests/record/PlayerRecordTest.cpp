@@ -12,6 +12,11 @@
 
 namespace {
 
+// The refusal an edit gave; none when it was made.
+std::optional<SlotRefusal> refusalOf(const SlotEdit& edit) {
+  return edit.ok() ? std::nullopt : std::optional(edit.failure());
+}
+
 using tagtree::Compound;
 using tagtree::FloatBits;
 using tagtree::List;
@@ -240,7 +245,7 @@ struct EditCase {
 void checkEdits(const std::vector<EditCase>& cases) {
   for (const EditCase& c : cases) {
     PlayerRecord record = recordOf(c.from);
-    EXPECT_EQ(c.edit(record), SlotEdit::kDone) << c.name;
+    EXPECT_TRUE(c.edit(record).ok()) << c.name;
     EXPECT_EQ(record.bytes(), playerRecordOf(c.to)) << c.name;
     EXPECT_EQ(record.inventory(), slotsOf(c.to)) << c.name;
   }
@@ -369,7 +374,7 @@ TEST(PlayerRecordTest, AnEmptyInventoryGetsAnEntryOfCountDamageItemAndSlot) {
   };
   for (const Case& c : cases) {
     PlayerRecord record(withInventory(c.inventory));
-    EXPECT_EQ(c.edit(record), SlotEdit::kDone) << c.name;
+    EXPECT_TRUE(c.edit(record).ok()) << c.name;
     EXPECT_EQ(record.tree(), withInventory(List{10, {c.entry}, 0})) << c.name;
   }
 }
@@ -383,34 +388,34 @@ TEST(PlayerRecordTest, RefusesEditsItCannotMakeAndLeavesTheRecord) {
     std::string name;
     Tree tree;
     Edit edit;
-    SlotEdit result;
+    SlotRefusal refusal;
   };
   const std::vector<Case> cases = {
       {"an id among names", treeOf(playerRecordOf(namedRecord())), idOf(3, 1),
-       SlotEdit::kOtherKind},
+       SlotRefusal::kOtherKind},
       {"a name among ids", treeOf(playerRecordOf(numericRecord(36))), nameOf(3, "stone"),
-       SlotEdit::kOtherKind},
+       SlotRefusal::kOtherKind},
       {"an id for a new entry among names", treeOf(playerRecordOf(namedWith({{.slot = 1}}))),
-       idOf(3, 1), SlotEdit::kOtherKind},
+       idOf(3, 1), SlotRefusal::kOtherKind},
       {"an empty identifier", treeOf(playerRecordOf(namedRecord())), nameOf(3, ""),
-       SlotEdit::kBadIdentifier},
+       SlotRefusal::kBadIdentifier},
       {"a namespace of its own", treeOf(playerRecordOf(namedRecord())), nameOf(3, "zorv:stone"),
-       SlotEdit::kBadIdentifier},
+       SlotRefusal::kBadIdentifier},
       {"a name too long to store", treeOf(playerRecordOf(namedRecord())),
-       nameOf(3, std::string(65531, 'x')), SlotEdit::kBadIdentifier},
+       nameOf(3, std::string(65531, 'x')), SlotRefusal::kBadIdentifier},
       {"no namespace", treeOf(playerRecordOf(noNamespace)), nameOf(3, "stone"),
-       SlotEdit::kNoNamespace},
+       SlotRefusal::kNoNamespace},
       {"a count without an entry", treeOf(playerRecordOf(namedWith({{.slot = 1}}))), countOf(3, 1),
-       SlotEdit::kNoEntry},
-      {"a count without an inventory", noInventory, countOf(3, 1), SlotEdit::kNoInventory},
-      {"an id without an inventory", noInventory, idOf(3, 1), SlotEdit::kNoInventory},
-      {"emptying without an inventory", noInventory, emptied(3), SlotEdit::kNoInventory},
+       SlotRefusal::kNoEntry},
+      {"a count without an inventory", noInventory, countOf(3, 1), SlotRefusal::kNoInventory},
+      {"an id without an inventory", noInventory, idOf(3, 1), SlotRefusal::kNoInventory},
+      {"emptying without an inventory", noInventory, emptied(3), SlotRefusal::kNoInventory},
       {"an inventory of ints", withInventory(List{3, {std::int32_t{1}}, 0}), nameOf(3, "stone"),
-       SlotEdit::kNoInventory},
+       SlotRefusal::kNoInventory},
   };
   for (const Case& c : cases) {
     PlayerRecord record(c.tree);
-    EXPECT_EQ(c.edit(record), c.result) << c.name;
+    EXPECT_EQ(refusalOf(c.edit(record)), c.refusal) << c.name;
     EXPECT_EQ(record.tree(), c.tree) << c.name;
   }
 }

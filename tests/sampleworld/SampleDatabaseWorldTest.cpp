@@ -64,9 +64,9 @@ TEST_P(SampleDatabaseWorldTest, StockLevelDbAndTheToolsReaderFindThePlayer) {
   EXPECT_EQ(stock.contents.begin()->first, kLocal);
   EXPECT_EQ(stock.contents.begin()->second, record);
 
-  OrFailure<database::WorldDatabase> db = database::WorldDatabase::open((world / "db").string());
+  FileResult<database::WorldDatabase> db = database::WorldDatabase::open((world / "db").string());
   ASSERT_TRUE(db.ok()) << describe(db.failure());
-  OrFailure<std::optional<database::Record>> found = db.value().find(kLocal);
+  FileResult<std::optional<database::Record>> found = db.value().find(kLocal);
   ASSERT_TRUE(found.ok()) << describe(found.failure());
   ASSERT_TRUE(found.value().has_value());
   EXPECT_EQ(found.value()->value, record);

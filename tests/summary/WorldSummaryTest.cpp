@@ -23,7 +23,7 @@ using Field = std::optional<std::int64_t>;
 WorldSummary scan(const Bytes& world) {
   ByteStream stream = ByteStream::reading(world, "level.dat");
   WorldSummary scanned = scanSummary(stream);
-  if (FileOutcome read = stream.close(); !read.isOk()) {
+  if (FileOutcome read = stream.close(); !read.ok()) {
     ADD_FAILURE() << describe(read);
   }
   return scanned;
@@ -189,13 +189,13 @@ std::string printed(const WorldSummary& summary, std::uint64_t size) {
 TEST(WorldSummaryTest, TheLevelDatFormScansTheFileOrTellsWhyNot) {
   ScratchFolder folder;
   InsideFolder inside(folder);
-  OrFailure<WorldSummary> missing = scanSummary();
+  FileResult<WorldSummary> missing = scanSummary();
   ASSERT_FALSE(missing.ok());
-  EXPECT_EQ(missing.failure().problem, FileOutcome::Problem::cannotOpen);
+  EXPECT_EQ(missing.failure().problem, FileFailure::Problem::cannotOpen);
   const Bytes bytes =
       world(T().intTag("GameType", 1).stringTag("LevelName", "Here").shortTag("Health", 9));
   folder.write("level.dat", bytes);
-  OrFailure<WorldSummary> scanned = scanSummary();
+  FileResult<WorldSummary> scanned = scanSummary();
   ASSERT_TRUE(scanned.ok());
   EXPECT_EQ(scanned.value().gameMode, 1);
   EXPECT_EQ(scanned.value().levelName, "Here");

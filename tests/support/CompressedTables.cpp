@@ -259,12 +259,12 @@ std::vector<std::uint8_t> tableBytes(const std::vector<TableEntry>& entries,
 
 void rewriteTables(const fs::path& folder, const std::vector<BlockPacking>& packings,
                    std::size_t onlyEvery) {
-  OrFailure<std::string> current = database::readCurrent(folder.string());
+  FileResult<std::string> current = database::readCurrent(folder.string());
   if (!current.ok()) {
     throw std::runtime_error(describe(current.failure()));
   }
   const fs::path oldManifest = folder / current.value();
-  OrFailure<database::DatabaseVersion> read = database::readManifest(oldManifest.string());
+  FileResult<database::DatabaseVersion> read = database::readManifest(oldManifest.string());
   if (!read.ok()) {
     throw std::runtime_error(describe(read.failure()));
   }

@@ -14,7 +14,7 @@ inline LoadedWorld loadHere() {
   } else if (std::FILE* empty = std::fopen("level.dat", "wb")) {
     std::fclose(empty);
   }
-  OrFailure<LoadedWorld> loaded = makeStartCopy();
+  FileResult<LoadedWorld> loaded = makeStartCopy();
   if (!loaded.ok()) {
     throw std::runtime_error(describe(loaded.failure()));
   }

@@ -34,12 +34,12 @@ int main(int argc, char** argv) {
   }
   std::cout << "}}, \"tool\": {";
   std::string toolError;
-  OrFailure<database::WorldDatabase> db = database::WorldDatabase::open(folder);
+  FileResult<database::WorldDatabase> db = database::WorldDatabase::open(folder);
   if (!db.ok()) {
     toolError = describe(db.failure());
   }
   for (int i = 2; db.ok() && i < argc; ++i) {
-    OrFailure<std::optional<database::Record>> found = db.value().find(argv[i]);
+    FileResult<std::optional<database::Record>> found = db.value().find(argv[i]);
     std::cout << (i > 2 ? ", " : "") << quoted(argv[i]) << ": ";
     if (found.ok() && found.value()) {
       std::cout << quoted(base64(asText(found.value()->value)));

@@ -22,6 +22,7 @@ EditFiles::PassBody copyAll() {
     for (int byte = in.readByte(); byte != ByteStream::kEndOfFile; byte = in.readByte()) {
       out.writeByte(byte);
     }
+    return outcomeOfPass(in, out);
   };
 }
 
@@ -30,9 +31,9 @@ TEST_F(EditFilesTest, AReplacedWorldIsTheFinishedFile) {
   folder.write("new", toBytes("new world"));
   LoadedWorld world = loadHere();
   EditFiles edit(world, "work");
-  ASSERT_TRUE(edit.runPass("new", "work", copyAll()).isOk());
+  ASSERT_TRUE(edit.runPass("new", "work", copyAll()).ok());
   EXPECT_EQ(folder.read("level.dat"), toBytes("old world"));
-  ASSERT_TRUE(edit.replaceWorld().isOk());
+  ASSERT_TRUE(edit.replaceWorld().ok());
   EXPECT_EQ(folder.files(), (Files{{"level.dat", toBytes("new world")},
                                    {"level.dat.copy", toBytes("old world")},
                                    {"new", toBytes("new world")},
@@ -44,13 +45,13 @@ TEST_F(EditFilesTest, AnEditRemovesItsFilesHoweverItEnds) {
   LoadedWorld world = loadHere();
   {
     EditFiles replaced(world, "work");
-    ASSERT_TRUE(replaced.runPass("level.dat", "work", copyAll()).isOk());
-    ASSERT_TRUE(replaced.replaceWorld().isOk());
+    ASSERT_TRUE(replaced.runPass("level.dat", "work", copyAll()).ok());
+    ASSERT_TRUE(replaced.replaceWorld().ok());
   }
   {
     EditFiles abandoned(world, "second");
-    ASSERT_TRUE(abandoned.runPass("level.dat", "first", copyAll()).isOk());
-    ASSERT_TRUE(abandoned.runPass("first", "second", copyAll()).isOk());
+    ASSERT_TRUE(abandoned.runPass("level.dat", "first", copyAll()).ok());
+    ASSERT_TRUE(abandoned.runPass("first", "second", copyAll()).ok());
     EXPECT_EQ(folder.files().size(), 4u);
   }
   EXPECT_EQ(folder.files(),
@@ -62,7 +63,8 @@ TEST_F(EditFilesTest, AMissingInputCreatesNothingAndSaysWhy) {
   LoadedWorld world = loadHere();
   EditFiles edit(world, "work");
   FileOutcome outcome = edit.runPass("absent", "work", copyAll());
-  EXPECT_EQ(outcome.problem, FileOutcome::Problem::cannotOpen);
+  ASSERT_FALSE(outcome.ok());
+  EXPECT_EQ(outcome.failure().problem, FileFailure::Problem::cannotOpen);
   EXPECT_EQ(describe(outcome), "Could not open absent: No such file or directory \n");
   EXPECT_EQ(folder.files(),
             (Files{{"level.dat", toBytes("old world")}, {"level.dat.copy", toBytes("old world")}}));
@@ -78,8 +80,8 @@ TEST_F(EditFilesTest, WorkingFilesAreMadeAfreshNeverThroughAnExistingName) {
   ASSERT_EQ(::symlink("elsewhere", "level.dat.copy"), 0);
   LoadedWorld world = loadHere();
   EditFiles edit(world, "symlinked");
-  ASSERT_TRUE(edit.runPass("level.dat", "hardlinked", copyAll()).isOk());
-  ASSERT_TRUE(edit.runPass("hardlinked", "symlinked", copyAll()).isOk());
+  ASSERT_TRUE(edit.runPass("level.dat", "hardlinked", copyAll()).ok());
+  ASSERT_TRUE(edit.runPass("hardlinked", "symlinked", copyAll()).ok());
   EXPECT_EQ(folder.read("level.dat"), toBytes("old world"));
   EXPECT_EQ(folder.read("elsewhere"), toBytes("another file of the user's"));
   struct stat status {};

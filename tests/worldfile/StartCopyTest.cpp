@@ -20,11 +20,11 @@ class StartCopyTest : public ::testing::Test {
 TEST_F(StartCopyTest, StartCopyCopiesTheWorldAndCountsItsBytes) {
   Bytes world = toBytes(std::string("\x00\x01\xffworld\x03", 9));
   folder.write("level.dat", world);
-  OrFailure<LoadedWorld> loaded = makeStartCopy();
+  FileResult<LoadedWorld> loaded = makeStartCopy();
   ASSERT_TRUE(loaded.ok());
   EXPECT_EQ(loaded.value().size(), 9u);
   EXPECT_EQ(loaded.value().path(), "level.dat");
-  EXPECT_TRUE(loaded.value().syncStartCopy().isOk());
+  EXPECT_TRUE(loaded.value().syncStartCopy().ok());
   EXPECT_EQ(folder.files(), (Files{{"level.dat", world}, {"level.dat.copy", world}}));
 }
 
@@ -36,25 +36,25 @@ TEST_F(StartCopyTest, ALargeWorldIsCopiedWholeAcrossTheCopysSteps) {
     world[i] = static_cast<std::uint8_t>((i * 2654435761u) >> 13);
   }
   folder.write("level.dat", world);
-  OrFailure<LoadedWorld> loaded = makeStartCopy();
+  FileResult<LoadedWorld> loaded = makeStartCopy();
   ASSERT_TRUE(loaded.ok());
   EXPECT_EQ(loaded.value().size(), world.size());
-  EXPECT_TRUE(loaded.value().syncStartCopy().isOk());
+  EXPECT_TRUE(loaded.value().syncStartCopy().ok());
   EXPECT_TRUE(readFile(folder.path() / "level.dat.copy") == world);
 }
 
 TEST_F(StartCopyTest, AnEmptyWorldIsNoError) {
   folder.write("level.dat", {});
-  OrFailure<LoadedWorld> loaded = makeStartCopy();
+  FileResult<LoadedWorld> loaded = makeStartCopy();
   ASSERT_TRUE(loaded.ok());
   EXPECT_EQ(loaded.value().size(), 0u);
   EXPECT_EQ(folder.files(), (Files{{"level.dat", {}}, {"level.dat.copy", {}}}));
 }
 
 TEST_F(StartCopyTest, AMissingWorldLeavesAnEmptyCopyButNeverTruncatesAnEarlierOne) {
-  OrFailure<LoadedWorld> loaded = makeStartCopy();
+  FileResult<LoadedWorld> loaded = makeStartCopy();
   ASSERT_FALSE(loaded.ok());
-  EXPECT_EQ(loaded.failure().problem, FileOutcome::Problem::cannotOpen);
+  EXPECT_EQ(loaded.failure().problem, FileFailure::Problem::cannotOpen);
   EXPECT_EQ(loaded.failure().fileName, "level.dat");
   EXPECT_EQ(folder.files(), (Files{{"level.dat.copy", {}}}));
 

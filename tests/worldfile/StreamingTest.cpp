@@ -147,9 +147,11 @@ TEST_F(StreamingFilesTest, SpansAndSingleBytesMixFreely) {
   folder.write("in", world);
 
   EditFiles edit(loaded, "out");
-  const FileOutcome outcome = edit.runPass(
-      "in", "out", [&](ByteStream& in, ByteStream& out) { copyMixed(in, out, world); });
-  EXPECT_TRUE(outcome.isOk()) << describe(outcome);
+  const FileOutcome outcome = edit.runPass("in", "out", [&](ByteStream& in, ByteStream& out) {
+    copyMixed(in, out, world);
+    return FileOutcome();
+  });
+  EXPECT_TRUE(outcome.ok()) << describe(outcome);
   EXPECT_EQ(folder.read("out"), mixedCopyOf(world));
 }
 
@@ -166,8 +168,8 @@ TEST(StreamingMemoryTest, ReadsWritesAndOverwritesAsAFileStreamDoes) {
   out.overwrite(ByteStream::kBufferSize - 1, marks);  // handed on, across the buffer's edge
   out.overwrite(out.position() - 3, marks);           // still in the buffer
   out.writeByte('$');
-  EXPECT_TRUE(in.close().isOk());
-  EXPECT_TRUE(out.close().isOk());
+  EXPECT_TRUE(in.close().ok());
+  EXPECT_TRUE(out.close().ok());
 
   Bytes expected = mixedCopyOf(world);
   std::copy(std::begin(marks), std::end(marks), expected.begin() + ByteStream::kBufferSize - 1);
@@ -178,7 +180,7 @@ TEST(StreamingMemoryTest, ReadsWritesAndOverwritesAsAFileStreamDoes) {
   ByteStream nothing = ByteStream::reading({}, "empty");
   EXPECT_EQ(nothing.readByte(), ByteStream::kEndOfFile);
   EXPECT_FALSE(nothing.fill());
-  EXPECT_TRUE(nothing.close().isOk());
+  EXPECT_TRUE(nothing.close().ok());
 }
 
 // Each part of a chosen slot (the "Slot" tag, its value, the id tag, its value) lies across the

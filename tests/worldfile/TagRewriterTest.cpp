@@ -29,28 +29,29 @@ class TagRewriterTest : public ::testing::Test {
     ByteStream in = ByteStream::reading(input, "in");
     Bytes output;
     ByteStream out = ByteStream::writingInto(output, "out");
-    pass(in, out);
-    EXPECT_TRUE(in.close().isOk());
-    EXPECT_TRUE(out.close().isOk());
+    EXPECT_TRUE(pass(in, out).ok());
+    EXPECT_TRUE(in.close().ok());
+    EXPECT_TRUE(out.close().ok());
     return output;
   }
 
   static Bytes rewritePlain(const Bytes& input, const TagField& field, std::int64_t value) {
-    return inMemory(
-        input, [&](ByteStream& in, ByteStream& out) { rewriteAfterTag(in, out, field, value); });
+    return inMemory(input, [&](ByteStream& in, ByteStream& out) {
+      return rewriteAfterTag(in, out, field, value);
+    });
   }
 
   static Bytes rewriteBefore(const Bytes& input, const SlotValues& counts,
                              const SlotValues& damages) {
     return inMemory(input, [&](ByteStream& in, ByteStream& out) {
-      rewriteBeforeSlots(in, out, {{{tags::kCount, counts}, {tags::kDamage, damages}}});
+      return rewriteBeforeSlots(in, out, {{{tags::kCount, counts}, {tags::kDamage, damages}}});
     });
   }
 
   static Bytes rewriteSlots(const Bytes& input, const SlotValues& values,
                             const TagField& valueField) {
     return inMemory(input, [&](ByteStream& in, ByteStream& out) {
-      rewriteSelected(in, out, values, valueField);
+      return rewriteSelected(in, out, values, valueField);
     });
   }
 
@@ -373,21 +374,21 @@ TEST_F(TagRewriterTest, WritesOverACountThatIsInTheFileAlready) {
 
 TEST_F(TagRewriterTest, AMissingInputCreatesNoOutput) {
   EditFiles edit(world, "out");
-  OrFailure<std::uint64_t> plain = rewriteAfterTag(edit, "absent", "out", tags::kHealth, 1);
+  FileResult<std::uint64_t> plain = rewriteAfterTag(edit, "absent", "out", tags::kHealth, 1);
   ASSERT_FALSE(plain.ok());
-  EXPECT_EQ(plain.failure().problem, FileOutcome::Problem::cannotOpen);
+  EXPECT_EQ(plain.failure().problem, FileFailure::Problem::cannotOpen);
   EXPECT_EQ(plain.failure().fileName, "absent");
   EXPECT_EQ(describe(plain.failure()), "Could not open absent: No such file or directory \n");
   EXPECT_FALSE(folder.has("out"));
-  OrFailure<std::uint64_t> selected =
+  FileResult<std::uint64_t> selected =
       rewriteSelected(edit, "absent", "out", SlotValues{}, tags::kId);
   ASSERT_FALSE(selected.ok());
-  EXPECT_EQ(selected.failure().problem, FileOutcome::Problem::cannotOpen);
+  EXPECT_EQ(selected.failure().problem, FileFailure::Problem::cannotOpen);
   EXPECT_FALSE(folder.has("out"));
-  OrFailure<std::uint64_t> before = rewriteBeforeSlots(
+  FileResult<std::uint64_t> before = rewriteBeforeSlots(
       edit, "absent", "out", {{{tags::kCount, oneValue(10, 1)}, {tags::kDamage, SlotValues{}}}});
   ASSERT_FALSE(before.ok());
-  EXPECT_EQ(before.failure().problem, FileOutcome::Problem::cannotOpen);
+  EXPECT_EQ(before.failure().problem, FileFailure::Problem::cannotOpen);
   EXPECT_FALSE(folder.has("out"));
 }
 

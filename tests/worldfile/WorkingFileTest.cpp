@@ -42,27 +42,28 @@ TEST_F(WorkingFileTest, AFullCleanupListIsAFailureThatMakesNothing) {
   const std::vector<platform::CleanupEntry> taken = fillTheCleanupList();
   ASSERT_EQ(taken.size(), platform::kCleanupEntries);
 
-  OrFailure<WorkingFile> claimed = WorkingFile::claim("level.dat.countfinder");
+  FileResult<WorkingFile> claimed = WorkingFile::claim("level.dat.countfinder");
   ASSERT_FALSE(claimed.ok());
   EXPECT_EQ(describe(claimed.failure()),
             "Could not create level.dat.countfinder: too many working files \n");
 
   EditFiles edit(world, "levelhealth.dat");
-  FileOutcome pass = edit.runPass("level.dat", "levelhealth.dat", [](ByteStream&, ByteStream&) {});
+  FileOutcome pass = edit.runPass("level.dat", "levelhealth.dat",
+                                  [](ByteStream&, ByteStream&) { return FileOutcome(); });
   EXPECT_EQ(describe(pass), "Could not create levelhealth.dat: too many working files \n");
   EXPECT_EQ(folder.files(), before);
 }
 
 TEST_F(WorkingFileTest, AFileIsRemovedWhenItsOwnerGoesUnlessItIsKept) {
   {
-    OrFailure<WorkingFile> removed = WorkingFile::claim("removed");
-    OrFailure<WorkingFile> kept = WorkingFile::claim("kept");
+    FileResult<WorkingFile> removed = WorkingFile::claim("removed");
+    FileResult<WorkingFile> kept = WorkingFile::claim("kept");
     ASSERT_TRUE(removed.ok() && kept.ok());
-    OrFailure<ByteStream> a = removed.value().create({});
-    OrFailure<ByteStream> b = kept.value().create({});
+    FileResult<ByteStream> a = removed.value().create({});
+    FileResult<ByteStream> b = kept.value().create({});
     ASSERT_TRUE(a.ok() && b.ok());
-    EXPECT_TRUE(a.value().close().isOk());
-    EXPECT_TRUE(b.value().close().isOk());
+    EXPECT_TRUE(a.value().close().ok());
+    EXPECT_TRUE(b.value().close().ok());
     kept.value().keep();
   }
   EXPECT_EQ(folder.files(), (Files{{"kept", {}}}));
@@ -72,9 +73,9 @@ TEST_F(WorkingFileTest, AFileIsRemovedWhenItsOwnerGoesUnlessItIsKept) {
 // refused with its reason.
 TEST_F(WorkingFileTest, AFolderAtTheNameIsRefusedWithItsReason) {
   std::filesystem::create_directory(folder.path() / "levelhealth.dat");
-  OrFailure<WorkingFile> file = WorkingFile::claim("levelhealth.dat");
+  FileResult<WorkingFile> file = WorkingFile::claim("levelhealth.dat");
   ASSERT_TRUE(file.ok());
-  OrFailure<ByteStream> created = file.value().create({});
+  FileResult<ByteStream> created = file.value().create({});
   ASSERT_FALSE(created.ok());
   EXPECT_EQ(describe(created.failure()), "Could not remove levelhealth.dat: Is a directory \n");
   EXPECT_TRUE(std::filesystem::is_directory(folder.path() / "levelhealth.dat"));

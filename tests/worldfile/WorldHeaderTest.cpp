@@ -14,7 +14,7 @@ namespace {
 WorldHeader headerOf(const Bytes& world) {
   ByteStream stream = ByteStream::reading(world, "level.dat");
   const WorldHeader header = readWorldHeader(stream, world.size());
-  EXPECT_TRUE(stream.close().isOk());
+  EXPECT_TRUE(stream.close().ok());
   return header;
 }
 

@@ -169,7 +169,7 @@ int writeBytes(const std::string& name, std::size_t size) {
   if (written.ok()) {
     written = platform::syncFile(out.value());
   }
-  (void)platform::closeFile(out.value());
+  (void)platform::closeFile(out.value());  // the write's or the sync's failure is the one shown
   std::printf("write: %s\n", platform::describeError(written.error()).c_str());
   return written.ok() ? 0 : 1;
 }

@@ -32,14 +32,14 @@ int main(int argc, char** argv) {
   const std::vector<std::uint8_t> value((std::istreambuf_iterator<char>(valueFile)),
                                         std::istreambuf_iterator<char>());
   if (platform::Status locked = database::lockDatabase(folder); !locked.ok()) {
-    return failed(FileOutcome::failure(FileOutcome::Problem::cannotLock,
-                                       database::lockFileOf(folder), locked.error()));
+    return failed(FileFailure(FileFailure::Problem::cannotLock, database::lockFileOf(folder),
+                              locked.error()));
   }
-  OrFailure<database::WorldDatabase> db = database::WorldDatabase::open(folder);
+  FileResult<database::WorldDatabase> db = database::WorldDatabase::open(folder);
   if (!db.ok()) {
     return failed(db.failure());
   }
-  OrFailure<std::string> written = database::writeRecord(db.value(), argv[2], value);
+  FileResult<std::string> written = database::writeRecord(db.value(), argv[2], value);
   if (!written.ok()) {
     return failed(written.failure());
   }

@@ -62,7 +62,11 @@ Made<Elsewhere> fileWithoutHardLinksHere() {
   if (!created.ok() || !platform::closeFile(created.value()).ok()) {
     return Made<Elsewhere>::cannot("could not make " + name);
   }
-  return {Elsewhere{name, Undo([name] { (void)platform::removeFile(name); })}, {}};
+  return {
+      Elsewhere{name, Undo([name] {
+                  (void)platform::removeFile(name);  // a scratch file: one left over harms no case
+                })},
+      {}};
 }
 
 Made<Undo> limitFileSizes(std::uint64_t bytes) {
