@@ -3,6 +3,7 @@
 #include "record/PlayerRecord.h"
 
 #include "console/Console.h"
+#include "console/Printable.h"
 #include "inventory/NameTable.h"
 #include "inventory/PendingEdits.h"
 #include "worldfile/ByteStream.h"
@@ -114,7 +115,8 @@ void printRecordSlots(Console& console, const NameTable& names, const PlayerReco
     console.print("Slot ");
     console.printNumber(entry.slot);
     console.print(" has ");
-    console.print(recordItemName(names, entry));
+    // An identifier the table lacks is shown as the record holds it: the world's bytes.
+    console.print(printable(recordItemName(names, entry)));
     console.print("\n");
   }
 }

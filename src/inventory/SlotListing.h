@@ -42,5 +42,6 @@ void listSlots(Console& console, const NameTable& names);
 // The slots of a player's record in the world's database, in slot order, each as "Slot <its
 // Slot byte> has <name>": the name table's name of a numeric id; for an item named by its
 // identifier (the part of its name after the namespace) the table's name of that identifier,
-// else the identifier itself; an empty slot (count 0, or an empty name) as "NO DATA".
+// else the identifier itself, each byte outside 0x20..0x7E as '?'; an empty slot (count 0, or
+// an empty name) as "NO DATA".
 void printRecordSlots(Console& console, const NameTable& names, const PlayerRecord& player);

@@ -3,24 +3,16 @@
 #include <string>
 
 #include "console/Console.h"
+#include "console/Printable.h"
 
 namespace {
 
 constexpr std::int32_t kWorldsGameMode = 5;
 
-// A key as text the terminal shows as it is: a key is the world's bytes, and a control byte in
-// it must not reach the terminal.
-std::string printable(const std::string& key) {
-  std::string shown;
-  for (const char c : key) {
-    shown.push_back(c >= 0x20 && c < 0x7F ? c : '?');
-  }
-  return shown;
-}
-
 void printCandidate(Console& console, std::size_t number, const PlayerCandidate& player) {
   console.printNumber(static_cast<long long>(number));
   console.print(" ==> ");
+  // A key is the world's bytes.
   console.print(printable(player.key));
   console.print(", ");
   if (!player.record.ok()) {

@@ -75,6 +75,10 @@ PlayerRecordOptions withoutSlot(PlayerRecordOptions options, std::size_t slot) {
   return options;
 }
 
+// An identifier with control bytes and bytes above 0x7F, around the printable range's two ends
+// (the space and the tilde).
+const std::string kOddName = "\x1b[2J\x1f red\rstone\x7f\x80\xff~\t\x0a";
+
 // ---- What the tool shows ----
 
 std::string listingOf(const std::vector<std::string>& names) {
@@ -284,6 +288,23 @@ std::vector<RecordDialogue> recordDialogues() {
        }())) +
            kInventoryDoneInDatabase,
        with(named(), {{.slot = 3, .count = 4, .name = "glass"}})},
+      // An identifier the name table lacks is the world's bytes: the listing shows each byte
+      // outside 0x20..0x7E as '?' (an escape that would clear the screen, a carriage return,
+      // DEL, bytes above 0x7F), and the edit of another slot writes it back as it was.
+      {"ControlBytesInAnItemName", with(named(), {{.slot = 3, .count = 2, .name = kOddName}}),
+       "x n 0 Glass 4 yes x",
+       cycle(listingOf([] {
+         std::vector<std::string> names = noData(36);
+         names[0] = "Stone";
+         names[1] = "IronSword";
+         names[2] = "acacia_stairs";
+         names[3] = "?[2J? red?stone???~??";
+         names[35] = "Apple";
+         return names;
+       }())) +
+           kInventoryDoneInDatabase,
+       with(named(),
+            {{.slot = 0, .count = 4, .name = "glass"}, {.slot = 3, .count = 2, .name = kOddName}})},
       {"TheRecordOnlyInTheLog", named(), "x n 35 Bread 2 yes x",
        cycle(namedListing()) + kInventoryDoneInDatabase,
        with(named(), {{.slot = 35, .count = 2, .name = "bread"}}), false, true},
