@@ -114,8 +114,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Bytes world(data, data + size);
   // The scan runs on the bytes in memory: no file, no call to the system.
   ByteStream stream = ByteStream::reading(world, "level.dat");
-  const WorldSummary real = scanSummary(stream);
-  check(stream.close().ok(), "bytes in memory that could not be read");
+  FileResult<WorldSummary> scanned = scanSummary(stream);
+  check(stream.close().ok() && scanned.ok(), "bytes in memory that could not be read");
+  const WorldSummary& real = scanned.value();
 
   check(real.levelName.size() <= kShownNameBytes, "level name too long");
   checkNameComesFromATag(world, real.levelName);

@@ -112,8 +112,9 @@ EditResult writeInventoryEdits(EditFiles& edit, const PendingEdits& edits) {
   if (substitutions.value() == 0) {
     return worldUnchanged();
   }
-  if (FileOutcome replaced = edit.replaceWorld(); !replaced.ok()) {
+  FileResult<EditFiles::ReplacedWorld> replaced = edit.replaceWorld();
+  if (!replaced.ok()) {
     return replaced.failure();
   }
-  return worldReplaced();
+  return worldReplaced({}, replaced.value().folderSync);
 }

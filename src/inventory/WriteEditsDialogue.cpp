@@ -54,7 +54,7 @@ EditResult applyEdits(Console& console, LoadedWorld& world, const PendingEdits& 
     return worldUnchanged(removed);
   }
   showDone(console, false);
-  return worldReplaced(edit.removeAll(), edit.unsyncedFolder());
+  return worldReplaced(edit.removeAll(), written.value().unsyncedFolder);
 }
 
 EditResult applyRecordEdits(Console& console, DatabasePlayer& player, const NameTable& names,

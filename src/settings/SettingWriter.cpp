@@ -13,8 +13,9 @@ EditResult writeSetting(EditFiles& edit, const std::string& workingFile, const T
   if (rewritten.value() == 0) {
     return worldUnchanged(edit.removeAll());
   }
-  if (FileOutcome replaced = edit.replaceWorld(); !replaced.ok()) {
+  FileResult<EditFiles::ReplacedWorld> replaced = edit.replaceWorld();
+  if (!replaced.ok()) {
     return replaced.failure();
   }
-  return worldReplaced();
+  return worldReplaced({}, replaced.value().folderSync);
 }

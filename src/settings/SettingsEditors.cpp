@@ -63,12 +63,14 @@ EditResult writeBothModes(Console& console, EditFiles& edit, DatabasePlayer& pla
       return written.failure();
     }
   }
-  if (rewritten.value() > 0) {
-    if (FileOutcome replaced = edit.replaceWorld(); !replaced.ok()) {
-      return recordChanges ? worldReplaced(replaced) : EditResult(replaced.failure());
-    }
+  if (rewritten.value() == 0) {
+    return worldReplaced();
   }
-  return worldReplaced();
+  FileResult<EditFiles::ReplacedWorld> replaced = edit.replaceWorld();
+  if (!replaced.ok()) {
+    return recordChanges ? worldReplaced(replaced.failure()) : EditResult(replaced.failure());
+  }
+  return worldReplaced({}, replaced.value().folderSync);
 }
 
 void showHealthDone(Console& console, bool inDatabase) {
@@ -118,7 +120,7 @@ EditResult editHealth(Console& console, LoadedWorld& world, DatabasePlayer* play
     return written;
   }
   showHealthDone(console, false);
-  return worldReplaced(edit.remove(files::kHealthEdit), edit.unsyncedFolder());
+  return worldReplaced(edit.remove(files::kHealthEdit), written.value().unsyncedFolder);
 }
 
 EditResult editGameMode(Console& console, LoadedWorld& world, DatabasePlayer* player) {
@@ -157,5 +159,5 @@ EditResult editGameMode(Console& console, LoadedWorld& world, DatabasePlayer* pl
     console.print(kCopyTheFolderBack);
   }
   console.pressAnyKeyThenEnter("to continue");
-  return worldReplaced(later, edit.unsyncedFolder());
+  return worldReplaced(later, written.value().unsyncedFolder);
 }

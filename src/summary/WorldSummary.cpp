@@ -126,7 +126,7 @@ void printPlayersOwnMode(Console& console, const std::optional<PlayerSummary>& p
 
 // Every whole tag of the six fields is found, and its value stepped over, however many of the
 // fields are known already; the scan stops once none can change.
-WorldSummary scanSummary(ByteStream& world) {
+FileResult<WorldSummary> scanSummary(ByteStream& world) {
   WorldSummary summary;
   TagMatcher matcher({tags::kGameType, tags::kLevelName, tags::kHealth, tags::kSpawnX,
                       tags::kSpawnY, tags::kSpawnZ});
@@ -147,6 +147,9 @@ WorldSummary scanSummary(ByteStream& world) {
     }
     scan.takeInteger(field, *value);
   }
+  if (FileOutcome read = world.outcome(); !read.ok()) {
+    return read.failure();
+  }
   return summary;
 }
 
@@ -155,9 +158,10 @@ FileResult<WorldSummary> scanSummary() {
   if (!opened.ok()) {
     return opened.failure();
   }
-  WorldSummary summary = scanSummary(opened.value());
-  if (FileOutcome read = opened.value().close(); !read.ok()) {
-    return read.failure();
+  FileResult<WorldSummary> summary = scanSummary(opened.value());
+  FileOutcome closed = opened.value().close();
+  if (summary.ok() && !closed.ok()) {
+    return closed.failure();
   }
   return summary;
 }

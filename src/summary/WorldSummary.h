@@ -36,8 +36,8 @@ struct WorldSummary {
 // Reads world once from where it stands, looking for all the fields at the same time: the game
 // mode, the level name and the health are each the first whole tag of their name; the spawn
 // point's axes are each the last value read until a SpawnZ that is not 0. A read that fails
-// ends the scan, as the end does; the stream's outcome tells it.
-WorldSummary scanSummary(ByteStream& world);
+// ends the scan, and its failure is what the scan gives.
+FileResult<WorldSummary> scanSummary(ByteStream& world);
 
 // The summary of level.dat. A file that can't be opened, or read as far as the summary needs,
 // gives why.

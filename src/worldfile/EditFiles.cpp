@@ -105,7 +105,7 @@ FileOutcome EditFiles::hardLinkOrCopy(const std::string& input, const std::strin
   return runPassInto(input, output, copyAll, syncCopy);
 }
 
-FileOutcome EditFiles::replaceWorld() {
+FileResult<EditFiles::ReplacedWorld> EditFiles::replaceWorld() {
   // Right after the finished file's own sync: on a journalling file system the commit that sync
   // made has most often taken the start copy along, which leaves this one little to do.
   if (FileOutcome synced = world_.syncStartCopy(); !synced.ok()) {
@@ -126,10 +126,10 @@ FileOutcome EditFiles::replaceWorld() {
   // told once the edit has said so.
   const std::string folder = files::folderOf(world_.path());
   if (platform::Status synced = platform::syncFolder(folder); !synced.ok()) {
-    unsyncedFolder_ = FileFailure(FileFailure::Problem::cannotSync,
-                                  folder == "." ? "this folder" : folder, synced.error());
+    return ReplacedWorld{FileFailure(FileFailure::Problem::cannotSync,
+                                     folder == "." ? "this folder" : folder, synced.error())};
   }
-  return FileOutcome();
+  return ReplacedWorld{};
 }
 
 FileOutcome EditFiles::remove(const std::string& name) {

@@ -36,11 +36,11 @@ class EditFiles {
   // a hard link next to level.dat (or copied there where the file system has none),
   // the new world is renamed over level.dat and the folder synced. A failure before the rename
   // is returned, with level.dat as it was; a failed sync of the folder after it leaves the new
-  // world in place, and unsyncedFolder() tells it.
-  FileOutcome replaceWorld();
-  // Why the folder could not be synced after level.dat was replaced; ok when it was, or when
-  // level.dat was not replaced.
-  const FileOutcome& unsyncedFolder() const { return unsyncedFolder_; }
+  // world in place, and the replaced world tells it.
+  struct ReplacedWorld {
+    FileOutcome folderSync;  // the folder's sync after the rename
+  };
+  FileResult<ReplacedWorld> replaceWorld();
 
   // Removes one of the edit's files now.
   FileOutcome remove(const std::string& name);
@@ -59,5 +59,4 @@ class EditFiles {
   LoadedWorld& world_;
   std::string finishedFile_;
   std::list<WorkingFile> files_;  // a list, so that a file stays where it is as others come
-  FileOutcome unsyncedFolder_;
 };

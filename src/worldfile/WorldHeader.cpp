@@ -17,17 +17,21 @@ FileResult<WorldHeader> readWorldHeader(std::uint64_t worldSize) {
   if (!world.ok()) {
     return world.failure();
   }
-  const WorldHeader header = readWorldHeader(world.value(), worldSize);
-  if (FileOutcome read = world.value().close(); !read.ok()) {
-    return read.failure();
+  FileResult<WorldHeader> header = readWorldHeader(world.value(), worldSize);
+  FileOutcome closed = world.value().close();
+  if (header.ok() && !closed.ok()) {
+    return closed.failure();
   }
   return header;
 }
 
-WorldHeader readWorldHeader(ByteStream& world, std::uint64_t worldSize) {
+FileResult<WorldHeader> readWorldHeader(ByteStream& world, std::uint64_t worldSize) {
   std::array<int, kHeaderSize> bytes{};
   for (int& byte : bytes) {
     byte = world.readByte();
+  }
+  if (FileOutcome read = world.outcome(); !read.ok()) {
+    return read.failure();
   }
   WorldHeader header;
   const bool gzip = bytes[0] == 0x1F && bytes[1] == 0x8B;

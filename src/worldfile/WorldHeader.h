@@ -22,6 +22,6 @@ struct WorldHeader {
 
 // Reads the header of level.dat, whose size is worldSize.
 FileResult<WorldHeader> readWorldHeader(std::uint64_t worldSize);
-// Reads the header from the first bytes of world, whose size is worldSize; a read that fails
-// is told by the stream's outcome.
-WorldHeader readWorldHeader(ByteStream& world, std::uint64_t worldSize);
+// Reads the header from the first bytes of world, whose size is worldSize, or gives the failed
+// read.
+FileResult<WorldHeader> readWorldHeader(ByteStream& world, std::uint64_t worldSize);

@@ -22,11 +22,13 @@ using Field = std::optional<std::int64_t>;
 // The scan itself, over the world's bytes in memory.
 WorldSummary scan(const Bytes& world) {
   ByteStream stream = ByteStream::reading(world, "level.dat");
-  WorldSummary scanned = scanSummary(stream);
-  if (FileOutcome read = stream.close(); !read.ok()) {
-    ADD_FAILURE() << describe(read);
+  FileResult<WorldSummary> scanned = scanSummary(stream);
+  EXPECT_TRUE(stream.close().ok());
+  if (!scanned.ok()) {
+    ADD_FAILURE() << describe(scanned.failure());
+    return {};
   }
-  return scanned;
+  return scanned.value();
 }
 
 struct Expected {

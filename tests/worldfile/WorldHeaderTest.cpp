@@ -13,9 +13,10 @@ namespace {
 // The header read from the bytes in memory, with the world's size their own.
 WorldHeader headerOf(const Bytes& world) {
   ByteStream stream = ByteStream::reading(world, "level.dat");
-  const WorldHeader header = readWorldHeader(stream, world.size());
+  FileResult<WorldHeader> header = readWorldHeader(stream, world.size());
   EXPECT_TRUE(stream.close().ok());
-  return header;
+  EXPECT_TRUE(header.ok());
+  return header.ok() ? header.value() : WorldHeader{};
 }
 
 TEST(WorldHeaderTest, ReadsTheVersionAndLengthOfAWorldAndNothingElse) {
