@@ -6,13 +6,13 @@
 #include <variant>
 
 // What every call that can fail gives back, in every layer: its value, or the failure that kept
-// it from being made, never both. The result must be looked at: dropping one is a compile
-// error in the tool's builds, and where a failure truly changes nothing the call says why in a
-// comment beside a cast to void.
+// it from being made, never both. The result must be looked at: dropping one is a warning, an
+// error in the project's own builds, and where a failure truly changes nothing the call says why
+// in a comment beside a cast to void.
 //
 // The failure is the layer's own: an error number from the platform layer, a file and what was
-// done to it from the world file engine, where a record's bytes stopped making sense, or the
-// exit status a run stops with.
+// done to it from the world file engine, where a record's bytes stopped making sense, why a
+// slot's edit was refused, or the exit status a run stops with.
 namespace platform {
 
 // A failed call's error number: an errno value on every system (the Windows form maps its own
