@@ -9,7 +9,7 @@
 namespace {
 
 // Whether everything the tool printed reached its standard output; told on standard error when
-// not (a full disk, a closed pipe), for a script that reads the output would get less than it
+// not (a full disk), for a script that reads the output would get less than it
 // asked for.
 bool outputWritten() {
   if (std::cout.flush()) {
