@@ -94,7 +94,14 @@ Workflow::Stage Workflow::lockTheWorld() {
     std::string shownAs;
     std::string_view busy;
   };
-  const std::string world = platform::resolveLinks(files::kWorld);
+  platform::Result<std::string> resolved = platform::resolveLinks(files::kWorld);
+  if (!resolved.ok()) {
+    console_.print(
+        describe(FileFailure(FileFailure::Problem::cannotOpen, files::kWorld, resolved.error())));
+    console_.print(kNotChanged);
+    return ExitStatus::fileFailure;
+  }
+  const std::string& world = resolved.value();
   std::vector<Lock> locks = {
       {".", "this folder",
        "Another run of this tool is using this folder, so nothing was changed. \n"}};

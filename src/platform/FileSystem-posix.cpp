@@ -428,14 +428,15 @@ Status syncFolder(const std::string& folder) {
 #endif
 }
 
-std::string resolveLinks(const std::string& name) {
+Result<std::string> resolveLinks(const std::string& name) {
   struct stat status {};
   if (::lstat(name.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) {
-    return name;
+    return name;  // no link: opening the name tells whatever is wrong with it
   }
   char* resolved = ::realpath(name.c_str(), nullptr);
   if (resolved == nullptr) {
-    return name;
+    // A link to nothing is a missing file, as opening it says.
+    return errno == ENOENT ? Result<std::string>(name) : Error{errno};
   }
   std::string target = resolved;
   std::free(resolved);
