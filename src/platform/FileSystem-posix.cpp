@@ -323,6 +323,8 @@ Status shareBlocks(FileHandle from, FileHandle to) {
   (void)from;
   (void)to;
 #endif
+  // Whatever kept the blocks from being shared, the copy goes on by the kernel's copy or the
+  // buffers, and a real failure of either file shows there.
   return Error{kNoKernelCopy};
 }
 

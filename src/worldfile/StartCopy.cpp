@@ -10,6 +10,9 @@
 
 namespace {
 
+// With no world there is nothing to copy: an empty start copy says the tool ran, as it always
+// has. It is only a mark, so one that can't be made (a copy already there, a full disk) leaves
+// the missing world's message as the one to tell.
 void markMissingWorld() {
   platform::Result<platform::FileHandle> marker = platform::createNew(files::kStartCopy);
   if (marker.ok()) {
