@@ -94,7 +94,14 @@ Workflow::Stage Workflow::lockTheWorld() {
     std::string shownAs;
     std::string_view busy;
   };
-  const std::string world = platform::resolveLinks(files::kWorld);
+  platform::Result<std::string> resolved = platform::resolveLinks(files::kWorld);
+  if (!resolved.ok()) {
+    console_.print(
+        describe(FileFailure(FileFailure::Problem::cannotOpen, files::kWorld, resolved.error())));
+    console_.print(kNotChanged);
+    return ExitStatus::fileFailure;
+  }
+  const std::string& world = resolved.value();
   std::vector<Lock> locks = {
       {".", "this folder",
        "Another run of this tool is using this folder, so nothing was changed. \n"}};
@@ -117,6 +124,14 @@ Workflow::Stage Workflow::lockTheWorld() {
   }
   // The game holds this lock while the world is open, and would overwrite what the tool writes.
   platform::Result<platform::FileKind> database = platform::kindOf(files::kDatabase);
+  if (!database.ok() && database.error() != ENOENT) {
+    // Something is named db, and what it is can't be told: editing level.dat alone could leave
+    // the player in it unchanged while saying the world was edited.
+    console_.print(describe(
+        FileFailure(FileFailure::Problem::cannotOpen, files::kDatabase, database.error())));
+    console_.print(kDatabaseNotRead);
+    return ExitStatus::fileFailure;
+  }
   hasDatabase_ = database.ok() && database.value() == platform::FileKind::folder;
   somethingNamedDatabase_ = database.ok();
   if (!hasDatabase_) {

@@ -6,11 +6,25 @@
 #include "platform/Interrupts.h"
 #include "platform/Terminal.h"
 
+namespace {
+
+// Whether everything the tool printed reached its standard output; told on standard error when
+// not (a full disk), for a script that reads the output would get less than it
+// asked for.
+bool outputWritten() {
+  if (std::cout.flush()) {
+    return true;
+  }
+  std::cerr << "zorv-inventory-editor: could not write to the standard output\n";
+  return false;
+}
+
+}  // namespace
+
 int main(int argc, char* argv[]) {
   platform::useBinaryStandardStreams();
   if (answerCommandLine(argc, argv, std::cout)) {
-    std::cout.flush();
-    return 0;
+    return outputWritten() ? 0 : static_cast<int>(ExitStatus::fileFailure);
   }
   platform::catchInterrupts();
   Console console(std::cin, std::cout, platform::clearScreen);
@@ -20,6 +34,10 @@ int main(int argc, char* argv[]) {
   if (platform::hasWindowOfItsOwn()) {
     console.pressAnyKeyThenEnter("to close this window");
   }
-  std::cout.flush();
+  // An edit stands whatever became of its words; any other run that could not say what it
+  // did ends as a file that failed it.
+  if (!outputWritten() && status != ExitStatus::edited) {
+    return static_cast<int>(ExitStatus::fileFailure);
+  }
   return static_cast<int>(status);
 }

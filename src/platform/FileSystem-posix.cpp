@@ -323,6 +323,8 @@ Status shareBlocks(FileHandle from, FileHandle to) {
   (void)from;
   (void)to;
 #endif
+  // Whatever kept the blocks from being shared, the copy goes on by the kernel's copy or the
+  // buffers, and a real failure of either file shows there.
   return Error{kNoKernelCopy};
 }
 
@@ -428,14 +430,15 @@ Status syncFolder(const std::string& folder) {
 #endif
 }
 
-std::string resolveLinks(const std::string& name) {
+Result<std::string> resolveLinks(const std::string& name) {
   struct stat status {};
   if (::lstat(name.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) {
-    return name;
+    return name;  // no link: opening the name tells whatever is wrong with it
   }
   char* resolved = ::realpath(name.c_str(), nullptr);
   if (resolved == nullptr) {
-    return name;
+    // A link to nothing is a missing file, as opening it says.
+    return errno == ENOENT ? Result<std::string>(name) : Error{errno};
   }
   std::string target = resolved;
   std::free(resolved);

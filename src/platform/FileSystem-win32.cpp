@@ -321,7 +321,7 @@ Status syncFolder(const std::string& folder) {
   return {};
 }
 
-std::string resolveLinks(const std::string& name) {
+Result<std::string> resolveLinks(const std::string& name) {
   return name;
 }
 

@@ -10,10 +10,10 @@
 // The file system calls the tool makes, in the forms it needs: what a name is and which names a
 // folder holds, files opened and created exactly so, reads (in turn or at an offset), writes,
 // syncs and positions, a file's mode and owner, copies in the kernel, hard links, removing files,
-// renaming them (over a file in one step, or only to a free name), the folder lock and the
-// database's lock. One form per system: FileSystem-posix.cpp (Linux, other Unix systems and, with
-// guards, the web page's in-memory file system) and FileSystem-win32.cpp mirror each other
-// function for function.
+// renaming them (over a file in one step, or only to a free name), where a symbolic link leads,
+// the folder lock and the database's lock. One form per system: FileSystem-posix.cpp (Linux, other
+// Unix systems and, with guards, the web page's in-memory file system) and FileSystem-win32.cpp
+// mirror each other function for function.
 namespace platform {
 
 // An open file of the system: a descriptor on POSIX, a HANDLE on Windows.
@@ -107,8 +107,10 @@ Status renameToFreeName(const std::string& source, const std::string& target);
 // system needs that done apart from syncing the files.
 Status syncFolder(const std::string& folder);
 
-// Where name really is: the final target when it is a symbolic link, else name itself.
-std::string resolveLinks(const std::string& name);
+// Where name really is: the final target when it is a symbolic link, else name itself (also
+// when there is nothing by that name, or the link leads to nothing: opening it tells). Fails
+// when a link's target cannot be followed to the end.
+Result<std::string> resolveLinks(const std::string& name);
 
 // Takes an exclusive lock on a folder ("." for the current one), held until the process ends,
 // however it ends; the Windows form holds it as the file lockName in that folder, which the

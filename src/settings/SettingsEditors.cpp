@@ -120,7 +120,9 @@ EditResult editHealth(Console& console, LoadedWorld& world, DatabasePlayer* play
     return written;
   }
   showHealthDone(console, false);
-  return worldReplaced(edit.remove(files::kHealthEdit), written.value().unsyncedFolder);
+  FileOutcome removed = edit.remove(files::kHealthEdit);
+  const FileOutcome later = written.value().later.ok() ? removed : written.value().later;
+  return worldReplaced(later, written.value().unsyncedFolder);
 }
 
 EditResult editGameMode(Console& console, LoadedWorld& world, DatabasePlayer* player) {

@@ -1,6 +1,7 @@
 #include "worldfile/EarlierCopy.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <vector>
 
@@ -53,10 +54,15 @@ FileResult<std::uint64_t> sizeOf(ByteStream& stream) {
 }
 
 // Whether the start copy holds another world than level.dat; nothing when one of them is not
-// a plain file to compare, or level.dat can't be opened.
+// a plain file to compare, or level.dat can't be opened (loading it tells why). A start copy
+// that can't be told for what it is may be an earlier world: it is a failure, never a name to
+// make the new copy at.
 FileResult<std::optional<bool>> copyHoldsAnotherWorld() {
   platform::Result<platform::FileKind> world = platform::kindOf(files::kWorld);
   platform::Result<platform::FileKind> copy = platform::kindOfName(files::kStartCopy);
+  if (!copy.ok() && copy.error() != ENOENT) {
+    return FileFailure(FileFailure::Problem::cannotOpen, files::kStartCopy, copy.error());
+  }
   if (!world.ok() || world.value() != platform::FileKind::regular || !copy.ok() ||
       copy.value() != platform::FileKind::regular) {
     return std::optional<bool>();

@@ -117,6 +117,7 @@ FileResult<EditFiles::ReplacedWorld> EditFiles::replaceWorld() {
   if (FileOutcome stagedWorld = hardLinkOrCopy(finishedFile_, staged, true); !stagedWorld.ok()) {
     return stagedWorld.failure();
   }
+  // Claimed by the hard link or copy just made: the file is this edit's already.
   FileResult<WorkingFile*> stagedFile = fileNamed(staged);
   if (FileOutcome replaced = stagedFile.value()->renameOver(world_.path(), files::kWorld);
       !replaced.ok()) {

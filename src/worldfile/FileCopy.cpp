@@ -26,7 +26,7 @@ std::uint64_t copyRest(ByteStream& in, ByteStream& out) {
 // A failed copy in the kernel does not say which of the two files failed it: a read of the
 // input does. A failing card or a folder named level.dat is the input's fault.
 void blameTheRightFile(ByteStream& in, ByteStream& out, int error) {
-  (void)in.fill();
+  (void)in.fill();  // read for the failure it records, if the input is at fault
   if (in.outcome().ok()) {
     out.failWith(error);
   }

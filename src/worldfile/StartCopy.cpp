@@ -10,6 +10,9 @@
 
 namespace {
 
+// With no world there is nothing to copy: an empty start copy says the tool ran, as it always
+// has. It is only a mark, so one that can't be made (a copy already there, a full disk) leaves
+// the missing world's message as the one to tell.
 void markMissingWorld() {
   platform::Result<platform::FileHandle> marker = platform::createNew(files::kStartCopy);
   if (marker.ok()) {
@@ -41,9 +44,13 @@ FileOutcome loadableByKind() {
   return {};
 }
 
-// Writes the copy; its stream, open, once every byte is written out, or why not.
-FileResult<ByteStream> writeStartCopy(ByteStream& world, const platform::FileFacts& facts,
-                                      std::uint64_t& size) {
+struct WrittenCopy {
+  ByteStream stream;  // open until it is synced
+  std::uint64_t size;
+};
+
+// Writes the copy: its stream, open, once every byte is written out, and its size; or why not.
+FileResult<WrittenCopy> writeStartCopy(ByteStream& world, const platform::FileFacts& facts) {
   FileResult<WorkingFile> copy = WorkingFile::claim(files::kStartCopy);
   if (!copy.ok()) {
     return copy.failure();
@@ -67,9 +74,8 @@ FileResult<ByteStream> writeStartCopy(ByteStream& world, const platform::FileFac
     (void)out.value().close();
     return !copied.ok() ? copied.failure() : (read.ok() ? written : read).failure();
   }
-  size = copied.value();
   copy.value().keep();
-  return std::move(out.value());
+  return WrittenCopy{std::move(out.value()), copied.value()};
 }
 
 }  // namespace
@@ -122,11 +128,15 @@ FileResult<LoadedWorld> makeStartCopy() {
   if (!facts.ok()) {
     return worldUnreadable(facts.error());
   }
-  std::uint64_t size = 0;
-  FileResult<ByteStream> copy = writeStartCopy(in.value(), facts.value(), size);
+  // Where the new world will go, known before anything is written.
+  platform::Result<std::string> path = platform::resolveLinks(files::kWorld);
+  if (!path.ok()) {
+    return FileFailure(FileFailure::Problem::cannotOpen, files::kWorld, path.error());
+  }
+  FileResult<WrittenCopy> copy = writeStartCopy(in.value(), facts.value());
   if (!copy.ok()) {
     return copy.failure();
   }
-  return LoadedWorld(size, facts.value(), platform::resolveLinks(files::kWorld),
-                     std::move(copy.value()));
+  return LoadedWorld(copy.value().size, facts.value(), std::move(path.value()),
+                     std::move(copy.value().stream));
 }

@@ -5,6 +5,8 @@
 #include "CommandLineTexts.h"
 #include "Dialogue.h"
 #include "SampleWorld.h"
+#include "ScratchFolder.h"
+#include "ToolRun.h"
 #include "Transcript.h"
 
 namespace {
@@ -66,5 +68,31 @@ TEST_P(CommandLineTest, RunsAsScripted) {
 
 INSTANTIATE_TEST_SUITE_P(CommandLine, CommandLineTest, ::testing::ValuesIn(commandLineDialogues()),
                          DialogueName());
+
+// Output that cannot be written (here a full disk) is a failure, not an answer given: a script
+// reading the list of names must not take a cut one for the whole. A dialogue that could not
+// show itself, and changed nothing, ends the same way.
+TEST(CommandLineOutputTest, OutputThatCannotBeWrittenIsTold) {
+  const Bytes world = makeSampleWorld({});
+  struct Run {
+    std::string name;
+    std::vector<std::string> arguments;
+  };
+  for (const Run& c : std::vector<Run>{
+           {"names", {"--names"}}, {"help", {"--help"}}, {"a dialogue that changes nothing", {}}}) {
+    ScratchFolder folder;
+    folder.write("level.dat", world);
+    RunOptions options;
+    options.wrapper = {"sh", "-c", "exec \"$@\" >/dev/full", "sh"};
+    options.arguments = c.arguments;
+    options.captureErrors = true;
+    const ToolRun run = runTool(folder.path(), "x\n", options);
+    EXPECT_TRUE(run.exitedNormally) << c.name;
+    EXPECT_EQ(run.exitStatus, 2) << c.name;
+    EXPECT_NE(run.errors.find("could not write to the standard output"), std::string::npos)
+        << c.name << ": " << run.errors;
+    EXPECT_EQ(folder.read("level.dat"), world) << c.name;
+  }
+}
 
 }  // namespace

@@ -299,6 +299,26 @@ TEST(DatabaseWorldTest, ADatabaseThatCannotBeReadChangesNothing) {
   EXPECT_EQ(fixture::databaseFiles(folder.path() / "db"), before);
 }
 
+// Something named db that can't be told for what it is (here a link that leads to itself) is a
+// database that could not be read: the player may be in it, and level.dat alone is no edit.
+TEST(DatabaseWorldTest, ADatabaseNameThatCannotBeToldChangesNothing) {
+  if (!toolWrapper().empty()) {
+    GTEST_SKIP() << "a link that leads to itself is the host's; under wine the Windows build "
+                    "sees what wine makes of it";
+  }
+  ScratchFolder folder;
+  const Bytes world = todaysLevelDat();
+  folder.write("level.dat", world);
+  ASSERT_EQ(::symlink("db", (folder.path() / "db").c_str()), 0);
+  const ToolRun run = runTool(folder.path(), "x y Health 30 x");
+  EXPECT_EQ(run.output, kStartScreen + kLoading +
+                            "Could not open db: Too many levels of symbolic links \n"
+                            "The world's database could not be read, so nothing was changed. \n");
+  EXPECT_EQ(run.exitStatus, 2);
+  EXPECT_EQ(folder.read("level.dat"), world);
+  EXPECT_FALSE(std::filesystem::exists(folder.path() / "level.dat.copy"));
+}
+
 TEST(DatabaseWorldTest, InputThatEndsAtTheChoiceOfAPlayerChangesNothing) {
   ScratchFolder folder;
   makeWorld(folder, {.inLog = {{"player_server_a", recordWith(20.0f, 5)},

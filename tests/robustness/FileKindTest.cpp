@@ -329,6 +329,31 @@ TEST(FileKindTest, ALinkedWorldsOwnFolderIsSyncedAfterTheReplace) {
   }
 }
 
+// A level.dat link whose target can't be followed is told, before anything is written: taken for
+// the world's own name, the new world would be renamed over the link, a plain file in its
+// place, and the world's folder would go unlocked.
+TEST(FileKindTest, ALinkThatCannotBeFollowedStopsTheRunWithItsReason) {
+  if (std::string why = straceUnavailable(); !why.empty()) {
+    GTEST_SKIP() << why;
+  }
+  ScratchFolder folder;
+  ScratchFolder worlds;
+  const Bytes world = makeSampleWorld({});
+  worlds.write("world.dat", world);
+  const std::string target = (worlds.path() / "world.dat").string();
+  ASSERT_EQ(::symlink(target.c_str(), (folder.path() / "level.dat").c_str()), 0);
+  RunOptions options;
+  options.wrapper = straceInjecting("readlink", 1, "error=EIO", false);
+  const ToolRun run = runTool(folder.path(), "x\ny\nHealth\n20\nx\nx\n", options);
+  EXPECT_EQ(run.output, transcript::kStartScreen + transcript::kLoading +
+                            transcript::couldNot("open", "level.dat", "Input/output error") +
+                            transcript::kStartCopyFailed);
+  EXPECT_EQ(run.exitStatus, 2);
+  EXPECT_EQ(std::filesystem::read_symlink(folder.path() / "level.dat"), target);
+  EXPECT_EQ(readFile(target), world);
+  EXPECT_FALSE(std::filesystem::exists(folder.path() / "level.dat.copy"));
+}
+
 // A file left by a killed run where a pass that changes nothing puts a hard link to its
 // input: the pass removes it and still makes the hard link, not a copy of the world.
 TEST(FileKindTest, AFileLeftWhereAHardLinkGoesMakesNoCopy) {

@@ -214,13 +214,22 @@ void neverFollowsASymbolicLinkWhenCreating(Checks& checks) {
   checks.expect(!isThere("target"), "createNew at a link's name makes nothing where it points");
   checks.expect(isKind(platform::kindOfName("link"), FileKind::link), "kindOfName a link");
   checks.expectError(platform::kindOf("link"), ENOENT, "kindOf a link to nothing");
+  platform::Result<std::string> toNothing = platform::resolveLinks("link");
+  checks.expect(toNothing.ok() && toNothing.value() == "link",
+                "resolveLinks of a link to nothing gives its name, for opening it to tell");
   writeFile("target", pattern(40));
   checks.expect(isKind(platform::kindOf("link"), FileKind::regular), "kindOf follows a link");
-  const std::string resolved = platform::resolveLinks("link");
-  checks.expect(fs::path(resolved).filename() == "target" && holds(resolved, pattern(40)),
+  platform::Result<std::string> resolved = platform::resolveLinks("link");
+  checks.expect(resolved.ok() && fs::path(resolved.value()).filename() == "target" &&
+                    holds(resolved.value(), pattern(40)),
                 "resolveLinks gives the file the link points to");
-  checks.expect(platform::resolveLinks("target") == "target",
-                "resolveLinks of a file gives its name");
+  platform::Result<std::string> itself = platform::resolveLinks("target");
+  checks.expect(itself.ok() && itself.value() == "target", "resolveLinks of a file gives its name");
+  if (form::makeSymbolicLink("loop-b", "loop-a").value &&
+      form::makeSymbolicLink("loop-a", "loop-b").value) {
+    checks.expectError(platform::resolveLinks("loop-a"), ELOOP,
+                       "resolveLinks of links that lead round in a loop");
+  }
   if (form::hasHardLinks()) {
     checks.expectError(platform::linkFile("link", "second"), 0, "linkFile of a link");
     checks.expect(isKind(platform::kindOfName("second"), FileKind::regular),
