@@ -196,7 +196,7 @@ void VersionBuilder::add(const AddedTable& table) {
       at = level.insert(at, std::move(spare));
     }
   }
-  // A table already there under its number is replaced, as LevelDB replaces it.
+  // A table the level already has under this number gives way to the new one.
   TableFile& file = at->second;
   file.number = table.number;
   file.size = table.size;
