@@ -146,7 +146,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       database::VersionBuilder builder;
       (void)builder.apply(options.rest());
       database::DatabaseVersion version;
-      (void)builder.finish(version);
+      (void)std::move(builder).finish(version);
       break;
     }
     default: {

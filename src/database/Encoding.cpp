@@ -29,51 +29,6 @@ std::optional<std::uint64_t> ByteReader::fixed64() {
   return value;
 }
 
-std::optional<std::uint32_t> ByteReader::varint32() {
-  std::uint32_t value = 0;
-  for (std::size_t i = 0; i < 5 && i < bytes_.size(); ++i) {
-    const std::uint32_t part = bytes_[i];
-    value |= (part & 0x7fu) << (7 * i);
-    if ((part & 0x80u) == 0) {
-      bytes_ = bytes_.subspan(i + 1);
-      return value;
-    }
-  }
-  return std::nullopt;
-}
-
-std::optional<std::uint64_t> ByteReader::varint64() {
-  std::uint64_t value = 0;
-  for (std::size_t i = 0; i < 10 && i < bytes_.size(); ++i) {
-    const std::uint64_t part = bytes_[i];
-    value |= (part & 0x7fu) << (7 * i);
-    if ((part & 0x80u) == 0) {
-      bytes_ = bytes_.subspan(i + 1);
-      return value;
-    }
-  }
-  return std::nullopt;
-}
-
-std::optional<ByteSpan> ByteReader::bytes(std::size_t count) {
-  if (bytes_.size() < count) {
-    return std::nullopt;
-  }
-  const ByteSpan taken = bytes_.first(count);
-  bytes_ = bytes_.subspan(count);
-  return taken;
-}
-
-std::optional<ByteSpan> ByteReader::lengthPrefixed() {
-  const ByteSpan before = bytes_;
-  const std::optional<std::uint32_t> length = varint32();
-  std::optional<ByteSpan> taken = length ? bytes(*length) : std::nullopt;
-  if (!taken) {
-    bytes_ = before;
-  }
-  return taken;
-}
-
 void putFixed32(Bytes& out, std::uint32_t value) {
   for (int shift = 0; shift < 32; shift += 8) {
     out.push_back(static_cast<std::uint8_t>(value >> shift));

@@ -46,16 +46,60 @@ class ByteReader {
   std::optional<std::uint32_t> fixed32();
   std::optional<std::uint64_t> fixed64();
   // At most 5 bytes; bits above the 32nd are dropped, as LevelDB drops them.
-  std::optional<std::uint32_t> varint32();
+  std::optional<std::uint32_t> varint32() { return varint<std::uint32_t, 5>(); }
   // At most 10 bytes.
-  std::optional<std::uint64_t> varint64();
+  std::optional<std::uint64_t> varint64() { return varint<std::uint64_t, 10>(); }
   std::optional<ByteSpan> bytes(std::size_t count);
   // A varint32 length, then that many bytes.
   std::optional<ByteSpan> lengthPrefixed();
 
  private:
+  template <typename Number, std::size_t kMaxBytes>
+  std::optional<Number> varint();
+
   ByteSpan bytes_;
 };
+
+// The varints and runs of bytes are here, to be inlined: the readers of tables, logs and the
+// MANIFEST take one for almost every field, most of them a single byte long.
+
+template <typename Number, std::size_t kMaxBytes>
+inline std::optional<Number> ByteReader::varint() {
+  if (!bytes_.empty() && bytes_[0] < 0x80u) {
+    const Number value = bytes_[0];
+    bytes_ = bytes_.subspan(1);
+    return value;
+  }
+  Number value = 0;
+  for (std::size_t i = 0; i < kMaxBytes && i < bytes_.size(); ++i) {
+    const Number part = bytes_[i];
+    value |= (part & 0x7fu) << (7 * i);
+    if ((part & 0x80u) == 0) {
+      bytes_ = bytes_.subspan(i + 1);
+      return value;
+    }
+  }
+  return std::nullopt;
+}
+
+inline std::optional<ByteSpan> ByteReader::bytes(std::size_t count) {
+  if (bytes_.size() < count) {
+    return std::nullopt;
+  }
+  const ByteSpan taken = bytes_.first(count);
+  bytes_ = bytes_.subspan(count);
+  return taken;
+}
+
+inline std::optional<ByteSpan> ByteReader::lengthPrefixed() {
+  const ByteSpan before = bytes_;
+  const std::optional<std::uint32_t> length = varint32();
+  std::optional<ByteSpan> taken = length ? bytes(*length) : std::nullopt;
+  if (!taken) {
+    bytes_ = before;
+  }
+  return taken;
+}
 
 void putFixed32(Bytes& out, std::uint32_t value);
 void putFixed64(Bytes& out, std::uint64_t value);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 #include "database/DatabaseFile.h"
 #include "database/InternalKey.h"
@@ -37,13 +38,13 @@ std::optional<std::size_t> levelFrom(ByteReader& reader) {
   return *level;
 }
 
-// An internal key: at least its 8 bytes of sequence and type.
-std::optional<Bytes> internalKeyFrom(ByteReader& reader) {
+// An internal key: at least its 8 bytes of sequence and type. It stays in the edit's bytes.
+std::optional<ByteSpan> internalKeyFrom(ByteReader& reader) {
   const std::optional<ByteSpan> key = reader.lengthPrefixed();
   if (!key || key->size() < 8) {
     return std::nullopt;
   }
-  return Bytes(key->begin(), key->end());
+  return key;
 }
 
 bool isPlainFileName(std::string_view name) {
@@ -89,9 +90,23 @@ class ManifestSink : public LogRecordSink {
 }  // namespace
 
 int VersionBuilder::apply(ByteSpan edit) {
+  if (const int error = parse(edit); error != 0) {
+    return error;
+  }
+  // As LevelDB applies an edit: its removals first, then its new tables.
+  for (const auto& [level, number] : removed_) {
+    remove(level, number);
+  }
+  for (const AddedTable& table : added_) {
+    add(table);
+  }
+  return 0;
+}
+
+int VersionBuilder::parse(ByteSpan edit) {
   ByteReader reader(edit);
-  std::vector<std::pair<std::size_t, std::uint64_t>> deleted;
-  std::vector<std::pair<std::size_t, TableFile>> added;
+  removed_.clear();
+  added_.clear();
   while (!reader.empty()) {
     const std::optional<std::uint32_t> tag = reader.varint32();
     if (!tag) {
@@ -140,38 +155,56 @@ int VersionBuilder::apply(ByteSpan edit) {
         if (!number) {
           return platform::kNotADatabase;
         }
-        deleted.emplace_back(*level, *number);
+        removed_.emplace_back(*level, *number);
         break;
       }
       case kNewFile: {
         const std::optional<std::size_t> level = levelFrom(reader);
-        TableFile table;
-        std::optional<std::uint64_t> number = level ? reader.varint64() : std::nullopt;
-        std::optional<std::uint64_t> size = number ? reader.varint64() : std::nullopt;
-        std::optional<Bytes> smallest = size ? internalKeyFrom(reader) : std::nullopt;
-        std::optional<Bytes> largest = smallest ? internalKeyFrom(reader) : std::nullopt;
+        const std::optional<std::uint64_t> number = level ? reader.varint64() : std::nullopt;
+        const std::optional<std::uint64_t> size = number ? reader.varint64() : std::nullopt;
+        const std::optional<ByteSpan> smallest = size ? internalKeyFrom(reader) : std::nullopt;
+        const std::optional<ByteSpan> largest = smallest ? internalKeyFrom(reader) : std::nullopt;
         if (!largest) {
           return platform::kNotADatabase;
         }
-        added.emplace_back(*level,
-                           TableFile{*number, *size, std::move(*smallest), std::move(*largest)});
+        added_.push_back({*level, *number, *size, *smallest, *largest});
         break;
       }
       default:
         return platform::kNotADatabase;
     }
   }
-  // As LevelDB applies an edit: its removals first, then its new tables.
-  for (const auto& [level, number] : deleted) {
-    levels_[level].erase(number);
-  }
-  for (auto& [level, table] : added) {
-    levels_[level].insert_or_assign(table.number, std::move(table));
-  }
   return 0;
 }
 
-int VersionBuilder::finish(DatabaseVersion& version) const {
+void VersionBuilder::remove(std::size_t level, std::uint64_t number) {
+  if (Level::node_type table = levels_[level].extract(number)) {
+    spareTables_.push_back(std::move(table));
+  }
+}
+
+void VersionBuilder::add(const AddedTable& table) {
+  Level& level = levels_[table.level];
+  auto at = level.lower_bound(table.number);
+  if (at == level.end() || at->first != table.number) {
+    if (spareTables_.empty()) {
+      at = level.try_emplace(at, table.number);
+    } else {
+      Level::node_type spare = std::move(spareTables_.back());
+      spareTables_.pop_back();
+      spare.key() = table.number;
+      at = level.insert(at, std::move(spare));
+    }
+  }
+  // A table the level already has under this number gives way to the new one.
+  TableFile& file = at->second;
+  file.number = table.number;
+  file.size = table.size;
+  file.smallest.assign(table.smallest.begin(), table.smallest.end());
+  file.largest.assign(table.largest.begin(), table.largest.end());
+}
+
+int VersionBuilder::finish(DatabaseVersion& version) && {
   if (!haveLogNumber_ || !haveNextFileNumber_ || !haveLastSequence_) {
     return platform::kNotADatabase;
   }
@@ -182,8 +215,9 @@ int VersionBuilder::finish(DatabaseVersion& version) const {
   for (std::size_t level = 0; level < kLevels; ++level) {
     std::vector<TableFile>& tables = version.levels[level];
     tables.clear();
-    for (const auto& [number, table] : levels_[level]) {
-      tables.push_back(table);
+    tables.reserve(levels_[level].size());
+    for (auto& [number, table] : levels_[level]) {
+      tables.push_back(std::move(table));
     }
     if (level == 0) {
       std::sort(tables.begin(), tables.end(),
@@ -235,7 +269,7 @@ FileResult<DatabaseVersion> readManifest(const std::string& name) {
     error = sink.error();
   }
   if (error == 0) {
-    error = builder.finish(version);
+    error = std::move(builder).finish(version);
   }
   if (error != 0) {
     return FileFailure(FileFailure::Problem::readFailed, name, error);

@@ -41,10 +41,26 @@ class VersionBuilder {
   // way other than byte by byte (which this tool cannot search), 0 when it is applied.
   int apply(ByteSpan edit);
   // The version the edits make; kNotADatabase when they never said the numbers every MANIFEST
-  // says.
-  int finish(DatabaseVersion& version) const;
+  // says. The tables move into the version: the builder is spent.
+  int finish(DatabaseVersion& version) &&;
 
  private:
+  using Level = std::map<std::uint64_t, TableFile>;
+
+  // A table an edit adds, its keys still in the edit's bytes.
+  struct AddedTable {
+    std::size_t level = 0;
+    std::uint64_t number = 0;
+    std::uint64_t size = 0;
+    ByteSpan smallest;
+    ByteSpan largest;
+  };
+
+  // Takes the edit's numbers, and its removals and new tables into removed_ and added_.
+  int parse(ByteSpan edit);
+  void remove(std::size_t level, std::uint64_t number);
+  void add(const AddedTable& table);
+
   std::uint64_t logNumber_ = 0;
   std::uint64_t prevLogNumber_ = 0;
   std::uint64_t nextFileNumber_ = 0;
@@ -52,7 +68,14 @@ class VersionBuilder {
   bool haveLogNumber_ = false;
   bool haveNextFileNumber_ = false;
   bool haveLastSequence_ = false;
-  std::array<std::map<std::uint64_t, TableFile>, kLevels> levels_;
+  std::array<Level, kLevels> levels_;
+  // The edit being applied: its removals and its new tables, kept from edit to edit for their
+  // room.
+  std::vector<std::pair<std::size_t, std::uint64_t>> removed_;
+  std::vector<AddedTable> added_;
+  // Tables removed, kept with their keys' room for the tables later edits add: a MANIFEST is
+  // mostly tables moved from one level to the next, or written again as others.
+  std::vector<Level::node_type> spareTables_;
 };
 
 // The name of the file CURRENT names (such as "MANIFEST-000002"), without the folder.
