@@ -96,9 +96,25 @@ Failing failFirst(Matches matches, const std::string& error, Matches after = {})
   };
 }
 
+bool opensTheCopyToCompare(const TracedCall& call) {
+  return isOneOf(call.name, kOpenCalls) && call.file == "level.dat.copy" && !call.opensForWriting();
+}
+
+bool readsTheCopy(const TracedCall& call) {
+  return call.name == "read" && call.file == "level.dat.copy";
+}
+
+bool listsTheFolder(const TracedCall& call) {
+  return call.name == "getdents64" && call.file == ".";
+}
+
 bool keepsTheEarlierCopy(const TracedCall& call) {
   return isOneOf(call.name, kRenameCalls) && call.file == "level.dat.copy" &&
          call.target == "level.dat.copy.1";
+}
+
+bool syncsTheFolder(const TracedCall& call) {
+  return isOneOf(call.name, kSyncCalls) && call.opensFolder();
 }
 
 std::vector<std::string> joined(std::vector<std::string> names,
@@ -138,29 +154,17 @@ std::vector<InjectedCase> injectedCases() {
        {{"level.dat", healthier},
         {"level.dat.copy", start.world},
         {"level.dat.copy.1", start.earlier}}},
-      {"TheCopyCannotBeOpened",
-       failFirst(
-           [](const TracedCall& call) {
-             return isOneOf(call.name, kOpenCalls) && call.file == "level.dat.copy" &&
-                    !call.opensForWriting();
-           },
-           "EACCES"),
-       kOpenCalls, stopped("open", "level.dat.copy", "Permission denied"), 2, untouched},
+      {"TheCopyCannotBeOpened", failFirst(opensTheCopyToCompare, "EACCES"), kOpenCalls,
+       stopped("open", "level.dat.copy", "Permission denied"), 2, untouched},
       {"AReadOfTheCopyFails",
-       failFirst(
-           [](const TracedCall& call) {
-             return call.name == "read" && call.file == "level.dat.copy";
-           },
-           "EIO"),
+       failFirst(readsTheCopy, "EIO"),
        {"read"},
        stopped("read", "level.dat.copy", "Input/output error"),
        2,
        untouched},
       // The next free number can't be known.
       {"TheFolderCannotBeListed",
-       failFirst(
-           [](const TracedCall& call) { return call.name == "getdents64" && call.file == "."; },
-           "EIO"),
+       failFirst(listsTheFolder, "EIO"),
        {"getdents64"},
        stopped("read", "this folder", "Input/output error"),
        2,
@@ -170,11 +174,7 @@ std::vector<InjectedCase> injectedCases() {
       // Without the rename on the disk, a power cut could lose the earlier world to the new
       // start copy: none is made.
       {"TheFolderSyncAfterTheRenameFails",
-       failFirst(
-           [](const TracedCall& call) {
-             return isOneOf(call.name, kSyncCalls) && call.opensFolder();
-           },
-           "EIO", keepsTheEarlierCopy),
+       failFirst(syncsTheFolder, "EIO", keepsTheEarlierCopy),
        joined(kSyncCalls, kRenameCalls),
        stopped("sync", "this folder", "Input/output error"),
        2,
