@@ -11,8 +11,8 @@
 
 // Reads from the stream until matcher reports a whole tag complete; its value's bytes are the
 // next ones read. Every byte read on the way, the tag's own included, is written to copyTo when
-// there is one. False when the stream ended first. Runs that cannot start a tag are taken a
-// buffer at a time.
+// there is one. False when the stream ended first, or a read of it failed (the stream's
+// outcome tells which). Runs that cannot start a tag are taken a buffer at a time.
 inline bool readPastTag(ByteStream& stream, TagMatcher& matcher, ByteStream* copyTo = nullptr) {
   while (stream.fill()) {
     const std::span<const std::uint8_t> bytes = stream.buffered();
@@ -30,7 +30,7 @@ inline bool readPastTag(ByteStream& stream, TagMatcher& matcher, ByteStream* cop
 
 // Reads the value of the integer tag matcher has just found, in its tag's width, and writes
 // its bytes to copyTo when there is one. Its bytes go by the matcher unsearched. None when the
-// stream ends inside it.
+// stream ends inside it, or a read of it fails (the stream's outcome tells which).
 inline std::optional<std::int64_t> readInteger(ByteStream& stream, TagMatcher& matcher,
                                                ByteStream* copyTo = nullptr) {
   assert(tagtype::isInteger(matcher.type()));

@@ -1,7 +1,10 @@
 // An earlier level.dat.copy that holds another world than level.dat, looked at call by call: it
 // is renamed to level.dat.copy.1 and the rename is on the disk before the new start copy takes
 // its name; a file system that can't rename without replacing (EINVAL) still keeps it, through
-// a hard link; and a read of it that fails while it is compared is told, with nothing renamed.
+// a hard link. Each other failed call on the way is told with its reason and stops the run with
+// the earlier world kept: an open or a read of the copy while it is compared, the folder's
+// listing for the next number and the rename, with nothing renamed; the folder's sync after the
+// rename, with no new start copy made.
 
 #include <gtest/gtest.h>
 
@@ -73,10 +76,57 @@ TEST(EarlierCopyTest, TheRenameIsSyncedBeforeTheStartCopyTakesTheName) {
   EXPECT_EQ(readFile(folder.path() / "level.dat.copy.1"), start.earlier);
 }
 
+using Matches = std::function<bool(const TracedCall&)>;
+using Failing = std::function<std::optional<Injection>(const std::vector<TracedCall>&)>;
+
+// The first call that matches, after the first call that `after` matches when it is given,
+// made to fail with error.
+Failing failFirst(Matches matches, const std::string& error, Matches after = {}) {
+  return [=](const std::vector<TracedCall>& calls) -> std::optional<Injection> {
+    auto from = calls.begin();
+    if (after) {
+      from = std::find_if(calls.begin(), calls.end(), after);
+      from = from == calls.end() ? from : from + 1;
+    }
+    const auto found = std::find_if(from, calls.end(), matches);
+    if (found == calls.end()) {
+      return std::nullopt;
+    }
+    return Injection{found->name, found->number, "error=" + error};
+  };
+}
+
+bool opensTheCopyToCompare(const TracedCall& call) {
+  return isOneOf(call.name, kOpenCalls) && call.file == "level.dat.copy" && !call.opensForWriting();
+}
+
+bool readsTheCopy(const TracedCall& call) {
+  return call.name == "read" && call.file == "level.dat.copy";
+}
+
+bool listsTheFolder(const TracedCall& call) {
+  return call.name == "getdents64" && call.file == ".";
+}
+
+bool keepsTheEarlierCopy(const TracedCall& call) {
+  return isOneOf(call.name, kRenameCalls) && call.file == "level.dat.copy" &&
+         call.target == "level.dat.copy.1";
+}
+
+bool syncsTheFolder(const TracedCall& call) {
+  return isOneOf(call.name, kSyncCalls) && call.opensFolder();
+}
+
+std::vector<std::string> joined(std::vector<std::string> names,
+                                const std::vector<std::string>& more) {
+  names.insert(names.end(), more.begin(), more.end());
+  return names;
+}
+
 struct InjectedCase {
   std::string name;
   // The call to make fail, from an undisturbed run's calls.
-  std::function<std::optional<Injection>(const std::vector<TracedCall>&)> failing;
+  Failing failing;
   std::vector<std::string> traced;
   std::string output;
   int exitStatus;
@@ -86,6 +136,11 @@ struct InjectedCase {
 std::vector<InjectedCase> injectedCases() {
   const Folder start;
   const Bytes healthier = makeSampleWorld({.health = 30});
+  const Files untouched = {{"level.dat", start.world}, {"level.dat.copy", start.earlier}};
+  const auto stopped = [](const std::string& verb, const std::string& file,
+                          const std::string& reason) {
+    return kStartScreen + kLoading + couldNot(verb, file, reason) + kStartCopyFailed;
+  };
   return {
       // As on file systems without RENAME_NOREPLACE: the earlier copy gets a hard link, then
       // loses its first.
@@ -99,20 +154,31 @@ std::vector<InjectedCase> injectedCases() {
        {{"level.dat", healthier},
         {"level.dat.copy", start.world},
         {"level.dat.copy.1", start.earlier}}},
+      {"TheCopyCannotBeOpened", failFirst(opensTheCopyToCompare, "EACCES"), kOpenCalls,
+       stopped("open", "level.dat.copy", "Permission denied"), 2, untouched},
       {"AReadOfTheCopyFails",
-       [](const std::vector<TracedCall>& calls) -> std::optional<Injection> {
-         for (const TracedCall& call : calls) {
-           if (call.name == "read" && call.file == "level.dat.copy") {
-             return Injection{call.name, call.number, "error=EIO"};
-           }
-         }
-         return std::nullopt;
-       },
+       failFirst(readsTheCopy, "EIO"),
        {"read"},
-       kStartScreen + kLoading + couldNot("read", "level.dat.copy", "Input/output error") +
-           kStartCopyFailed,
+       stopped("read", "level.dat.copy", "Input/output error"),
        2,
-       {{"level.dat", start.world}, {"level.dat.copy", start.earlier}}},
+       untouched},
+      // The next free number can't be known.
+      {"TheFolderCannotBeListed",
+       failFirst(listsTheFolder, "EIO"),
+       {"getdents64"},
+       stopped("read", "this folder", "Input/output error"),
+       2,
+       untouched},
+      {"TheCopyCannotBeRenamed", failFirst(keepsTheEarlierCopy, "EACCES"), kRenameCalls,
+       stopped("rename", "level.dat.copy", "Permission denied"), 2, untouched},
+      // Without the rename on the disk, a power cut could lose the earlier world to the new
+      // start copy: none is made.
+      {"TheFolderSyncAfterTheRenameFails",
+       failFirst(syncsTheFolder, "EIO", keepsTheEarlierCopy),
+       joined(kSyncCalls, kRenameCalls),
+       stopped("sync", "this folder", "Input/output error"),
+       2,
+       {{"level.dat", start.world}, {"level.dat.copy.1", start.earlier}}},
   };
 }
 

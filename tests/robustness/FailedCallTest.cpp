@@ -6,10 +6,12 @@
 // amount to depends on the call, from an undisturbed run's trace: a failed call on level.dat,
 // on the start copy, on a working file or on the staged replacement is a plain failure that
 // names the file and what could not be done with it, and leaves level.dat as it was loaded
-// and no working file behind. Only calls that do not touch the new world's bytes may be
-// survived: reading level.dat for the summary or the slot listing, and syncing the folder
-// after the rename. A link that fails with EIO is a failure like any other: only a file system
-// that has no hard links (EPERM, EXDEV, ...) makes the tool copy instead.
+// and no working file behind. A failed open or read of level.dat for the header's check or the
+// summary stops the run before any edit, its start copy kept: a summary that can't be read would
+// show a world that is not there. Only calls that do not touch the new world's bytes may be
+// survived: reading level.dat for the slot listing, and syncing the folder after the rename. A link
+// that fails with EIO is a failure like any other: only a file system that has no hard links
+// (EPERM, EXDEV, ...) makes the tool copy instead.
 
 #include <gtest/gtest.h>
 

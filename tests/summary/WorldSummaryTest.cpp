@@ -64,6 +64,8 @@ T spawn(std::int64_t x, std::int64_t y, std::int64_t z) {
 
 TEST(WorldSummaryTest, FindsEveryFieldWhereItsWholeTagStands) {
   const std::string longName(120, 'n');
+  const Bytes spelled = T().shortTag("Health", 191).intTag("GameType", 5).bytes();
+  const std::string tagsInAName(spelled.begin(), spelled.end());
   const Field none;
   struct Case {
     std::string name;
@@ -135,6 +137,11 @@ TEST(WorldSummaryTest, FindsEveryFieldWhereItsWholeTagStands) {
       {"a Z that is not 0 ends the spawn point",
        world(T().intTag("SpawnZ", -3).intTag("SpawnX", 5)),
        {none, "", none, none, none, -3}},
+      // A player may type whole-looking tags into the name; its bytes are no tags, even when
+      // they come before the real fields.
+      {"a name holding tags before the real fields",
+       world(T().stringTag("LevelName", tagsInAName).shortTag("Health", 20).intTag("GameType", 0)),
+       {0, tagsInAName, 20, none, none, none}},
       {"a name by its own length",
        world(T().stringTag("LevelName", "A\0B\3C"s).shortTag("Health", 2)),
        {none, "A\0B\3C"s, 2, none, none, none}},

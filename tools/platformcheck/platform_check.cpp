@@ -87,6 +87,21 @@ void holdsTheDatabaseLockAsLevelDbDoes(Checks& checks) {
                 "another process finds the lock held after a reader closed the file");
 }
 
+// Windows' own words for a code, in English, as FormatMessage gives them, without the full stop
+// and line break they end with; empty where it has none.
+std::string systemWordsFor(DWORD code) {
+  char text[512] = {};
+  const DWORD length =
+      ::FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code,
+                       MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), text, sizeof text, nullptr);
+  std::string words(text, length);
+  while (!words.empty() && (words.back() == '.' || words.back() == ' ' || words.back() == '\r' ||
+                            words.back() == '\n')) {
+    words.pop_back();
+  }
+  return words;
+}
+
 void keepsWindowsOwnReasons(Checks& checks) {
   using platform::win32::errnoOf;
   checks.expectError(errnoOf(ERROR_SHARING_VIOLATION), platform::kOpenInAnotherProgram,
@@ -97,13 +112,16 @@ void keepsWindowsOwnReasons(Checks& checks) {
   checks.expectError(errnoOf(ERROR_DIR_NOT_EMPTY), ENOTEMPTY, "a folder not empty");
   checks.expectError(errnoOf(ERROR_GEN_FAILURE), EIO, "a general failure of the drive");
   // A code no errno value means keeps Windows' own words, and its number.
+  const std::string notReadyWords = systemWordsFor(ERROR_NOT_READY);
   const std::string notReady = platform::describeError(errnoOf(ERROR_NOT_READY));
-  checks.expect(notReady.size() > 22 && notReady.ends_with(" (Windows error 21)"),
-                "a drive that is not ready: \"" + notReady + "\"");
+  checks.expect(!notReadyWords.empty() && notReady == notReadyWords + " (Windows error 21)",
+                "a drive that is not ready: \"" + notReady + "\", not Windows' own words \"" +
+                    notReadyWords + "\" and the number");
+  const std::string words4390 = systemWordsFor(4390);
   const std::string unworded = platform::describeError(errnoOf(4390));
-  checks.expect(unworded == "Windows error 4390" ||
-                    (unworded.ends_with(" (Windows error 4390)") && unworded.size() > 22),
-                "a code without words of its own: \"" + unworded + "\"");
+  checks.expect(
+      unworded == (words4390.empty() ? "Windows error 4390" : words4390 + " (Windows error 4390)"),
+      "a code that may have no words of its own: \"" + unworded + "\"");
 }
 
 void hasRoomForEveryWorkingFile(Checks& checks) {
