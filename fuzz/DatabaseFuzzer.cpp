@@ -145,8 +145,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case 3: {
       database::VersionBuilder builder;
       (void)builder.apply(options.rest());
-      database::DatabaseVersion version;
-      (void)std::move(builder).finish(version);
+      (void)std::move(builder).finish();
       break;
     }
     default: {

@@ -66,32 +66,33 @@ class ManifestSink : public LogRecordSink {
     putBytes(record_, fragment);
   }
   void finish() override {
-    if (error_ == 0) {
-      fail(builder_.apply(record_));
+    if (applied_.ok()) {
+      applied_ = builder_.apply(record_);
     }
     record_.clear();
   }
   void abandon() override { record_.clear(); }
 
-  int error() const { return error_; }
+  // How applying the edits went: the first that failed, if one did.
+  const platform::Status& applied() const { return applied_; }
 
  private:
   void fail(int error) {
-    if (error_ == 0) {
-      error_ = error;
+    if (applied_.ok()) {
+      applied_ = platform::Error{error};
     }
   }
 
   VersionBuilder& builder_;
   Bytes record_;
-  int error_ = 0;
+  platform::Status applied_;
 };
 
 }  // namespace
 
-int VersionBuilder::apply(ByteSpan edit) {
-  if (const int error = parse(edit); error != 0) {
-    return error;
+platform::Status VersionBuilder::apply(ByteSpan edit) {
+  if (platform::Status parsed = parse(edit); !parsed.ok()) {
+    return parsed;
   }
   // As LevelDB applies an edit: its removals first, then its new tables.
   for (const auto& [level, number] : removed_) {
@@ -100,23 +101,23 @@ int VersionBuilder::apply(ByteSpan edit) {
   for (const AddedTable& table : added_) {
     add(table);
   }
-  return 0;
+  return {};
 }
 
-int VersionBuilder::parse(ByteSpan edit) {
+platform::Status VersionBuilder::parse(ByteSpan edit) {
   ByteReader reader(edit);
   removed_.clear();
   added_.clear();
   while (!reader.empty()) {
     const std::optional<std::uint32_t> tag = reader.varint32();
     if (!tag) {
-      return platform::kNotADatabase;
+      return platform::Error{platform::kNotADatabase};
     }
     switch (*tag) {
       case kComparator: {
         const std::optional<ByteSpan> name = reader.lengthPrefixed();
         if (!name || asText(*name) != kBytewiseComparator) {
-          return platform::kNotADatabase;
+          return platform::Error{platform::kNotADatabase};
         }
         break;
       }
@@ -126,7 +127,7 @@ int VersionBuilder::parse(ByteSpan edit) {
       case kPrevLogNumber: {
         const std::optional<std::uint64_t> number = reader.varint64();
         if (!number) {
-          return platform::kNotADatabase;
+          return platform::Error{platform::kNotADatabase};
         }
         if (*tag == kLogNumber) {
           logNumber_ = *number;
@@ -145,7 +146,7 @@ int VersionBuilder::parse(ByteSpan edit) {
       case kCompactPointer: {
         // Where the next compaction of a level starts: nothing a reader needs.
         if (!levelFrom(reader) || !internalKeyFrom(reader)) {
-          return platform::kNotADatabase;
+          return platform::Error{platform::kNotADatabase};
         }
         break;
       }
@@ -153,7 +154,7 @@ int VersionBuilder::parse(ByteSpan edit) {
         const std::optional<std::size_t> level = levelFrom(reader);
         const std::optional<std::uint64_t> number = level ? reader.varint64() : std::nullopt;
         if (!number) {
-          return platform::kNotADatabase;
+          return platform::Error{platform::kNotADatabase};
         }
         removed_.emplace_back(*level, *number);
         break;
@@ -165,16 +166,16 @@ int VersionBuilder::parse(ByteSpan edit) {
         const std::optional<ByteSpan> smallest = size ? internalKeyFrom(reader) : std::nullopt;
         const std::optional<ByteSpan> largest = smallest ? internalKeyFrom(reader) : std::nullopt;
         if (!largest) {
-          return platform::kNotADatabase;
+          return platform::Error{platform::kNotADatabase};
         }
         added_.push_back({*level, *number, *size, *smallest, *largest});
         break;
       }
       default:
-        return platform::kNotADatabase;
+        return platform::Error{platform::kNotADatabase};
     }
   }
-  return 0;
+  return {};
 }
 
 void VersionBuilder::remove(std::size_t level, std::uint64_t number) {
@@ -204,10 +205,11 @@ void VersionBuilder::add(const AddedTable& table) {
   file.largest.assign(table.largest.begin(), table.largest.end());
 }
 
-int VersionBuilder::finish(DatabaseVersion& version) && {
+platform::Result<DatabaseVersion> VersionBuilder::finish() && {
   if (!haveLogNumber_ || !haveNextFileNumber_ || !haveLastSequence_) {
-    return platform::kNotADatabase;
+    return platform::Error{platform::kNotADatabase};
   }
+  DatabaseVersion version;
   version.logNumber = logNumber_;
   version.prevLogNumber = prevLogNumber_;
   version.nextFileNumber = nextFileNumber_;
@@ -229,7 +231,7 @@ int VersionBuilder::finish(DatabaseVersion& version) && {
       });
     }
   }
-  return 0;
+  return version;
 }
 
 FileResult<std::string> readCurrent(const std::string& folder) {
@@ -263,18 +265,17 @@ FileResult<DatabaseVersion> readManifest(const std::string& name) {
   if (!reading.ok()) {
     return reading.failure();
   }
-  DatabaseVersion version;
-  int error = reading.value().firstDamage;
-  if (error == 0) {
-    error = sink.error();
+  if (const int damage = reading.value().firstDamage; damage != 0) {
+    return FileFailure(FileFailure::Problem::readFailed, name, damage);
   }
-  if (error == 0) {
-    error = std::move(builder).finish(version);
+  if (!sink.applied().ok()) {
+    return FileFailure(FileFailure::Problem::readFailed, name, sink.applied().error());
   }
-  if (error != 0) {
-    return FileFailure(FileFailure::Problem::readFailed, name, error);
+  platform::Result<DatabaseVersion> version = std::move(builder).finish();
+  if (!version.ok()) {
+    return FileFailure(FileFailure::Problem::readFailed, name, version.error());
   }
-  return version;
+  return std::move(version.value());
 }
 
 }  // namespace database

@@ -38,11 +38,11 @@ struct DatabaseVersion {
 class VersionBuilder {
  public:
   // Applies one edit; kNotADatabase when it is damaged or the database orders its keys in a
-  // way other than byte by byte (which this tool cannot search), 0 when it is applied.
-  int apply(ByteSpan edit);
+  // way other than byte by byte (which this tool cannot search).
+  platform::Status apply(ByteSpan edit);
   // The version the edits make; kNotADatabase when they never said the numbers every MANIFEST
   // says. The tables move into the version: the builder is spent.
-  int finish(DatabaseVersion& version) &&;
+  platform::Result<DatabaseVersion> finish() &&;
 
  private:
   using Level = std::map<std::uint64_t, TableFile>;
@@ -57,7 +57,7 @@ class VersionBuilder {
   };
 
   // Takes the edit's numbers, and its removals and new tables into removed_ and added_.
-  int parse(ByteSpan edit);
+  platform::Status parse(ByteSpan edit);
   void remove(std::size_t level, std::uint64_t number);
   void add(const AddedTable& table);
 

@@ -105,10 +105,11 @@ class ManifestTest : public ::testing::TestWithParam<EditsCase> {};
 TEST_P(ManifestTest, MakesTheVersionTheEditsSay) {
   database::VersionBuilder builder;
   for (const Edit& edit : GetParam().edits) {
-    ASSERT_EQ(builder.apply(edit.bytes()), 0);
+    ASSERT_TRUE(builder.apply(edit.bytes()).ok());
   }
-  database::DatabaseVersion version;
-  ASSERT_EQ(std::move(builder).finish(version), 0);
+  platform::Result<database::DatabaseVersion> finished = std::move(builder).finish();
+  ASSERT_TRUE(finished.ok());
+  const database::DatabaseVersion& version = finished.value();
   EXPECT_EQ(describe(version), GetParam().version);
   EXPECT_EQ(version.logNumber, 10u);
   EXPECT_EQ(version.nextFileNumber, 100u);
@@ -158,12 +159,12 @@ INSTANTIATE_TEST_SUITE_P(
 // An edit damaged after the tables it adds and removes: it is told, and none of them changes.
 TEST(ManifestDamageTest, ADamagedEditChangesNoTable) {
   database::VersionBuilder builder;
-  ASSERT_EQ(builder.apply(Edit().numbers().add(1, 5, "a", "b").bytes()), 0);
-  EXPECT_EQ(builder.apply(Edit().remove(1, 5).add(1, 6, "c", "d").damaged().bytes()),
+  ASSERT_TRUE(builder.apply(Edit().numbers().add(1, 5, "a", "b").bytes()).ok());
+  EXPECT_EQ(builder.apply(Edit().remove(1, 5).add(1, 6, "c", "d").damaged().bytes()).error(),
             platform::kNotADatabase);
-  database::DatabaseVersion version;
-  ASSERT_EQ(std::move(builder).finish(version), 0);
-  EXPECT_EQ(describe(version), "1: 5[a..b]/5001");
+  platform::Result<database::DatabaseVersion> finished = std::move(builder).finish();
+  ASSERT_TRUE(finished.ok());
+  EXPECT_EQ(describe(finished.value()), "1: 5[a..b]/5001");
 }
 
 }  // namespace
