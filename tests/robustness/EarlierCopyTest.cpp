@@ -100,6 +100,14 @@ bool opensTheCopyToCompare(const TracedCall& call) {
   return isOneOf(call.name, kOpenCalls) && call.file == "level.dat.copy" && !call.opensForWriting();
 }
 
+const std::vector<std::string> kStatCalls = {"newfstatat", "statx", "lstat", "stat"};
+
+// By its name, not through a descriptor of it.
+bool looksAtTheCopy(const TracedCall& call) {
+  return isOneOf(call.name, kStatCalls) &&
+         call.line.find("\"level.dat.copy\"") != std::string::npos;
+}
+
 bool readsTheCopy(const TracedCall& call) {
   return call.name == "read" && call.file == "level.dat.copy";
 }
@@ -156,6 +164,9 @@ std::vector<InjectedCase> injectedCases() {
         {"level.dat.copy.1", start.earlier}}},
       {"TheCopyCannotBeOpened", failFirst(opensTheCopyToCompare, "EACCES"), kOpenCalls,
        stopped("open", "level.dat.copy", "Permission denied"), 2, untouched},
+      // What it is can't be told: it may be an earlier world all the same.
+      {"TheCopyCannotBeToldForWhatItIs", failFirst(looksAtTheCopy, "EIO"), kStatCalls,
+       stopped("open", "level.dat.copy", "Input/output error"), 2, untouched},
       {"AReadOfTheCopyFails",
        failFirst(readsTheCopy, "EIO"),
        {"read"},
