@@ -95,11 +95,15 @@ std::vector<std::string> noData(std::size_t slots) {
   return std::vector<std::string>(slots, "NO DATA");
 }
 
-std::string namedListing() {
+// The listing of named(), slot 3 showing slot3 where that slot differs.
+std::string namedListing(std::optional<std::string> slot3 = std::nullopt) {
   std::vector<std::string> names = noData(36);
   names[0] = "Stone";
   names[1] = "IronSword";
   names[2] = "acacia_stairs";
+  if (slot3) {
+    names[3] = *slot3;
+  }
   names[35] = "Apple";
   return listingOf(names);
 }
@@ -277,32 +281,14 @@ std::vector<RecordDialogue> recordDialogues() {
                       {.slot = 20, .name = "torch"},
                       {.slot = 35}})},
       {"ASlotWithoutAnEntryGetsOne", withoutSlot(named(), 3), "x n 3 Glass 4 yes x",
-       cycle(listingOf([] {
-         std::vector<std::string> names = noData(36);
-         names[0] = "Stone";
-         names[1] = "IronSword";
-         names[2] = "acacia_stairs";
-         names[3] = "";
-         names[35] = "Apple";
-         return names;
-       }())) +
-           kInventoryDoneInDatabase,
+       cycle(namedListing("")) + kInventoryDoneInDatabase,
        with(named(), {{.slot = 3, .count = 4, .name = "glass"}})},
       // An identifier the name table lacks is the world's bytes: the listing shows each byte
       // outside 0x20..0x7E as '?' (an escape that would clear the screen, a carriage return,
       // DEL, bytes above 0x7F), and the edit of another slot writes it back as it was.
       {"ControlBytesInAnItemName", with(named(), {{.slot = 3, .count = 2, .name = kOddName}}),
        "x n 0 Glass 4 yes x",
-       cycle(listingOf([] {
-         std::vector<std::string> names = noData(36);
-         names[0] = "Stone";
-         names[1] = "IronSword";
-         names[2] = "acacia_stairs";
-         names[3] = "?[2J? red?stone???~??";
-         names[35] = "Apple";
-         return names;
-       }())) +
-           kInventoryDoneInDatabase,
+       cycle(namedListing("?[2J? red?stone???~??")) + kInventoryDoneInDatabase,
        with(named(),
             {{.slot = 0, .count = 4, .name = "glass"}, {.slot = 3, .count = 2, .name = kOddName}})},
       {"TheRecordOnlyInTheLog", named(), "x n 35 Bread 2 yes x",

@@ -342,9 +342,25 @@ TEST(FileKindTest, ALinkThatCannotBeFollowedStopsTheRunWithItsReason) {
   worlds.write("world.dat", world);
   const std::string target = (worlds.path() / "world.dat").string();
   ASSERT_EQ(::symlink(target.c_str(), (folder.path() / "level.dat").c_str()), 0);
+  const std::string input = "x\ny\nHealth\n20\nx\nx\n";
+  // The first look at where level.dat leads (a sanitized tool reads links of its own first).
+  std::optional<std::size_t> followed;
+  {
+    ScratchFolder traced;
+    traced.write("world.dat", world);
+    const std::string tracedTarget = (traced.path() / "world.dat").string();
+    ASSERT_EQ(::symlink(tracedTarget.c_str(), (traced.path() / "level.dat").c_str()), 0);
+    for (const TracedCall& call : traceCalls(traced.path(), input, {"readlink"})) {
+      if (call.line.find("level.dat\"") != std::string::npos) {
+        followed = call.number;
+        break;
+      }
+    }
+  }
+  ASSERT_TRUE(followed) << "the run never follows the link";
   RunOptions options;
-  options.wrapper = straceInjecting("readlink", 1, "error=EIO", false);
-  const ToolRun run = runTool(folder.path(), "x\ny\nHealth\n20\nx\nx\n", options);
+  options.wrapper = straceInjecting("readlink", *followed, "error=EIO", false);
+  const ToolRun run = runTool(folder.path(), input, options);
   EXPECT_EQ(run.output, transcript::kStartScreen + transcript::kLoading +
                             transcript::couldNot("open", "level.dat", "Input/output error") +
                             transcript::kStartCopyFailed);
