@@ -31,7 +31,8 @@ set_target_properties(zorv-inventory-editor PROPERTIES OUTPUT_NAME zorv-inventor
 # exceptions it takes that to be nearly every function: the module's code doubles. These never
 # are, for they never read standard input nor open a file: the C library's formatting and
 # memory, the locale's facets and output streams, the containers, the sorts, and the tool's own
-# pure parts (the tag tree, the record, checksums, blocks, words for errors and outcomes).
+# pure parts (the tag tree, the record, checksums, blocks, words for errors and outcomes, and
+# the results every call gives, which only hold and hand over what they are given).
 # Standard input's own path (basic_istream, basic_streambuf) stays instrumented.
 set(ZORV_ASYNCIFY_NEVER
   "*wchar_t*" "*printf*" "*scanf*" "__floatscan" "dl*" "__cxxabiv1::*"
@@ -44,7 +45,8 @@ set(ZORV_ASYNCIFY_NEVER
   "*std::__2::__sort*" "*std::__2::__stable_sort*" "*std::__2::stable_sort*"
   "*std::__2::__inplace_merge*" "*std::__2::__insertion_sort*"
   "tagtree::*" "PlayerRecord::*" "database::crc32c*" "database::Block::*"
-  "platform::describeError*" "describe*FileOutcome*" "Console::print*")
+  "platform::describeError*" "describe*FileFailure*" "Console::print*" "platform::Result*"
+  "std::__2::variant*" "std::__2::__variant_detail*")
 list(JOIN ZORV_ASYNCIFY_NEVER "\n" asyncify_never_lines)
 file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/asyncify-never.txt CONTENT "${asyncify_never_lines}\n")
 set_property(TARGET zorv-inventory-editor APPEND PROPERTY LINK_DEPENDS
