@@ -11,15 +11,11 @@ namespace database {
 
 namespace {
 
-// Replays the live logs into scanner; the damage each log has is dropped, as LevelDB's replay
-// drops it.
-FileOutcome replayLiveLogs(const std::string& folder, const DatabaseVersion& version,
-                           BatchScanner& scanner) {
-  FileResult<std::vector<std::string>> names = namesInDatabase(folder);
-  if (!names.ok()) {
-    return names.failure();
-  }
-  for (std::uint64_t number : liveLogs(names.value(), version)) {
+// Replays the logs of those numbers into scanner; the damage each log has is dropped, as
+// LevelDB's replay drops it.
+FileOutcome replayLogs(const std::string& folder, const std::vector<std::uint64_t>& logs,
+                       BatchScanner& scanner) {
+  for (std::uint64_t number : logs) {
     // By its number's own name, as LevelDB opens it: a log listed under a name with more
     // leading zeros is one LevelDB does not find, and goes on without.
     FileResult<LogReading> read = readLog(fileIn(folder, numberedName(number, ".log")), scanner);
@@ -57,23 +53,42 @@ std::vector<std::uint64_t> liveLogs(const std::vector<std::string>& names,
   return logs;
 }
 
-FileResult<std::vector<Entry>> entriesInLiveLogs(const std::string& folder,
-                                                 const DatabaseVersion& version,
-                                                 const KeyFilter& filter) {
+FileResult<std::vector<std::uint64_t>> liveLogsIn(const std::string& folder,
+                                                  const DatabaseVersion& version) {
+  FileResult<std::vector<std::string>> names = namesInDatabase(folder);
+  if (!names.ok()) {
+    return names.failure();
+  }
+  return liveLogs(names.value(), version);
+}
+
+FileResult<std::vector<Entry>> entriesInLogs(const std::string& folder,
+                                             const std::vector<std::uint64_t>& logs,
+                                             const KeyFilter& filter) {
   BatchScanner scanner(filter);
-  if (FileOutcome replayed = replayLiveLogs(folder, version, scanner); !replayed.ok()) {
+  if (FileOutcome replayed = replayLogs(folder, logs, scanner); !replayed.ok()) {
     return replayed.failure();
   }
   return scanner.found();
 }
 
-FileResult<std::uint64_t> highestSequenceIn(const std::string& folder,
-                                            const DatabaseVersion& version) {
+FileResult<std::uint64_t> highestSequenceInLogs(const std::string& folder,
+                                                const DatabaseVersion& version,
+                                                const std::vector<std::uint64_t>& logs) {
   BatchScanner scanner(KeyFilter::nothing());
-  if (FileOutcome replayed = replayLiveLogs(folder, version, scanner); !replayed.ok()) {
+  if (FileOutcome replayed = replayLogs(folder, logs, scanner); !replayed.ok()) {
     return replayed.failure();
   }
   return std::max(version.lastSequence, scanner.highestSequence().value_or(0));
+}
+
+FileResult<std::uint64_t> highestSequenceIn(const std::string& folder,
+                                            const DatabaseVersion& version) {
+  FileResult<std::vector<std::uint64_t>> logs = liveLogsIn(folder, version);
+  if (!logs.ok()) {
+    return logs.failure();
+  }
+  return highestSequenceInLogs(folder, version, logs.value());
 }
 
 }  // namespace database

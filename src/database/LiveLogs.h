@@ -19,13 +19,24 @@ FileResult<std::vector<std::string>> namesInDatabase(const std::string& folder);
 std::vector<std::uint64_t> liveLogs(const std::vector<std::string>& names,
                                     const DatabaseVersion& version);
 
-// The entries of the live logs the filter is after, in replay order.
-FileResult<std::vector<Entry>> entriesInLiveLogs(const std::string& folder,
-                                                 const DatabaseVersion& version,
-                                                 const KeyFilter& filter);
+// The numbers of the live logs, in replay order, as the folder lists them now.
+FileResult<std::vector<std::uint64_t>> liveLogsIn(const std::string& folder,
+                                                  const DatabaseVersion& version);
+
+// The entries the filter is after in the logs of those numbers (live logs, in replay order),
+// in replay order.
+FileResult<std::vector<Entry>> entriesInLogs(const std::string& folder,
+                                             const std::vector<std::uint64_t>& logs,
+                                             const KeyFilter& filter);
 
 // The highest sequence number of any write: the MANIFEST's last one, or the last one of a batch
-// in a live log.
+// in the logs of those numbers (live logs, in replay order).
+FileResult<std::uint64_t> highestSequenceInLogs(const std::string& folder,
+                                                const DatabaseVersion& version,
+                                                const std::vector<std::uint64_t>& logs);
+
+// The same, of the live logs as the folder lists them now: for a write, which must see the
+// folder as it is.
 FileResult<std::uint64_t> highestSequenceIn(const std::string& folder,
                                             const DatabaseVersion& version);
 

@@ -128,7 +128,12 @@ FileResult<WorldDatabase> WorldDatabase::open(const std::string& folder) {
     return manifestFile.failure();
   }
   WorldDatabase db(folder, std::move(version.value()), manifestFile.value().facts());
-  FileResult<std::uint64_t> highest = highestSequenceIn(folder, db.version_);
+  FileResult<std::vector<std::uint64_t>> logs = liveLogsIn(folder, db.version_);
+  if (!logs.ok()) {
+    return logs.failure();
+  }
+  db.liveLogs_ = std::move(logs.value());
+  FileResult<std::uint64_t> highest = highestSequenceInLogs(folder, db.version_, db.liveLogs_);
   if (!highest.ok()) {
     return highest.failure();
   }
@@ -139,7 +144,7 @@ FileResult<WorldDatabase> WorldDatabase::open(const std::string& folder) {
 FileResult<std::optional<Record>> WorldDatabase::find(std::string_view key) const {
   NewestEntries newest;
   FileResult<std::vector<Entry>> logged =
-      entriesInLiveLogs(folder_, version_, KeyFilter::exactly(key));
+      entriesInLogs(folder_, liveLogs_, KeyFilter::exactly(key));
   if (!logged.ok()) {
     return logged.failure();
   }
@@ -169,7 +174,7 @@ FileResult<std::optional<Record>> WorldDatabase::find(std::string_view key) cons
 FileResult<std::vector<Record>> WorldDatabase::findWithPrefix(std::string_view prefix) const {
   NewestEntries newest;
   FileResult<std::vector<Entry>> logged =
-      entriesInLiveLogs(folder_, version_, KeyFilter::startingWith(prefix));
+      entriesInLogs(folder_, liveLogs_, KeyFilter::startingWith(prefix));
   if (!logged.ok()) {
     return logged.failure();
   }

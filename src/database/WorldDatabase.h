@@ -26,7 +26,8 @@ struct Record {
 
 class WorldDatabase {
  public:
-  // Reads CURRENT, the MANIFEST and the live logs of the database in folder ("db").
+  // Reads CURRENT, the MANIFEST and the live logs of the database in folder ("db"), listing the
+  // folder once for the logs.
   static FileResult<WorldDatabase> open(const std::string& folder);
 
   // The newest live value of key, or none when the database has none (or a deletion is newer).
@@ -52,6 +53,9 @@ class WorldDatabase {
   DatabaseVersion version_;
   platform::FileFacts facts_;
   std::uint64_t highestSequence_ = 0;
+  // The live logs as the folder listed them when opened, which every find reads: the tool holds
+  // the database's lock from before it opens it, so the game adds or removes none meanwhile.
+  std::vector<std::uint64_t> liveLogs_;
 };
 
 // The name of a database file of folder (folder + "/" + name).
