@@ -43,8 +43,8 @@ inline const std::string kUsage =
     "                   ids and the game's identifiers of today, and exit\n"
     "\n"
     "Exit status: 0 after an edit, 1 when the world is unchanged because of the\n"
-    "answers or the world, 2 when a file or the world's database failed or there\n"
-    "is no level.dat.\n"
+    "answers or the world, 2 when a file or the world's database failed, there\n"
+    "is no level.dat, or this output could not be written.\n"
     "\n"
     "The manual: man zorv-inventory-editor\n";
 
