@@ -154,16 +154,8 @@ FileResult<WorldSummary> scanSummary(ByteStream& world) {
 }
 
 FileResult<WorldSummary> scanSummary() {
-  FileResult<ByteStream> opened = ByteStream::openForReading(files::kWorld);
-  if (!opened.ok()) {
-    return opened.failure();
-  }
-  FileResult<WorldSummary> summary = scanSummary(opened.value());
-  FileOutcome closed = opened.value().close();
-  if (summary.ok() && !closed.ok()) {
-    return closed.failure();
-  }
-  return summary;
+  return readingFile<WorldSummary>(files::kWorld,
+                                   [](ByteStream& world) { return scanSummary(world); });
 }
 
 void printSummary(Console& console, const WorldSummary& summary, std::uint64_t worldSize,

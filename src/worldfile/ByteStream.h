@@ -169,3 +169,19 @@ FileResult<T> resultOfPass(const ByteStream& in, const ByteStream& out, T value)
   }
   return value;
 }
+
+// What read gives over the file name, opened for it and closed after: the open's failure, then
+// read's own, then the close's.
+template <class T, class Read>
+FileResult<T> readingFile(const std::string& name, const Read& read) {
+  FileResult<ByteStream> opened = ByteStream::openForReading(name);
+  if (!opened.ok()) {
+    return opened.failure();
+  }
+  FileResult<T> result = read(opened.value());
+  FileOutcome closed = opened.value().close();
+  if (result.ok() && !closed.ok()) {
+    return closed.failure();
+  }
+  return result;
+}

@@ -11,11 +11,10 @@ FileResult<std::uint64_t> countedPass(
   std::uint64_t substitutions = 0;
   FileOutcome outcome = files.runPass(input, output, [&](ByteStream& in, ByteStream& out) {
     FileResult<std::uint64_t> replaced = body(in, out);
-    if (!replaced.ok()) {
-      return FileOutcome(replaced.failure());
+    if (replaced.ok()) {
+      substitutions = replaced.value();
     }
-    substitutions = replaced.value();
-    return FileOutcome();
+    return outcomeOf(replaced);
   });
   if (!outcome.ok()) {
     return outcome.failure();

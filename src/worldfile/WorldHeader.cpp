@@ -13,16 +13,8 @@ constexpr int kCompound = 10;
 }  // namespace
 
 FileResult<WorldHeader> readWorldHeader(std::uint64_t worldSize) {
-  FileResult<ByteStream> world = ByteStream::openForReading(files::kWorld);
-  if (!world.ok()) {
-    return world.failure();
-  }
-  FileResult<WorldHeader> header = readWorldHeader(world.value(), worldSize);
-  FileOutcome closed = world.value().close();
-  if (header.ok() && !closed.ok()) {
-    return closed.failure();
-  }
-  return header;
+  return readingFile<WorldHeader>(
+      files::kWorld, [&](ByteStream& world) { return readWorldHeader(world, worldSize); });
 }
 
 FileResult<WorldHeader> readWorldHeader(ByteStream& world, std::uint64_t worldSize) {
